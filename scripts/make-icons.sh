@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Draws the setup's icons with ImageMagick; the .ico files are committed, this
+# script is their source. Run it again after changing a design.
+set -euo pipefail
+cd "$(dirname "$0")/../resources/icons"
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+
+# Information symbol: a blue disc with a white "i".
+info() { # size
+  local s=$1 r=$(( $1 / 2 - 1 )) c=$(( $1 / 2 ))
+  convert -size ${s}x${s} xc:none \
+    -fill '#1f5fbf' -draw "circle $c,$c $c,$((c - r))" \
+    -fill '#3b82e0' -draw "circle $c,$((c - s/16)) $c,$((c - r + s/12))" \
+    -fill white -draw "circle $c,$((s * 27 / 100)) $c,$((s * 27 / 100 - s / 13))" \
+    -draw "roundrectangle $((c - s/13)),$((s * 40 / 100)) $((c + s/13)),$((s * 78 / 100)) $((s/40+1)),$((s/40+1))" \
+    "$tmp/info$s.png"
+}
+# Setup symbol: a box with a green arrow pointing into it.
+setup() { # size
+  local s=$1
+  convert -size ${s}x${s} xc:none \
+    -fill '#c98a3c' -stroke '#7a4f1c' -strokewidth $(( s / 24 + 1 )) \
+    -draw "polygon $((s/8)),$((s*45/100)) $((s*7/8)),$((s*45/100)) $((s*7/8)),$((s*15/16)) $((s/8)),$((s*15/16))" \
+    -fill '#e0a85a' -draw "polygon $((s/8)),$((s*45/100)) $((s/2)),$((s*30/100)) $((s*7/8)),$((s*45/100))" \
+    -fill '#2e9e44' -stroke '#1d6b2c' \
+    -draw "polygon $((s*40/100)),$((s/16)) $((s*60/100)),$((s/16)) $((s*60/100)),$((s*40/100)) $((s*75/100)),$((s*40/100)) $((s/2)),$((s*68/100)) $((s*25/100)),$((s*40/100)) $((s*40/100)),$((s*40/100))" \
+    "$tmp/setup$s.png"
+}
+for s in 16 24 32 48 64 256; do info $s; setup $s; done
+convert "$tmp"/info{16,24,32,48,64}.png infographic.ico
+convert "$tmp"/setup{16,24,32,48,64}.png setup.ico

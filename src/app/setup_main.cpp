@@ -1,0 +1,46 @@
+// setup.exe: wires the real Windows to the start-up sequence.
+#include <windows.h>
+
+#include <new>
+
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_window_host.h"
+#include "startup/run_context.h"
+#include "startup/shutdown.h"
+#include "startup/startup_sequence.h"
+#include "ui/notice_window.h"
+
+namespace {
+
+// Error numbers of the unknown-error notice.
+constexpr int kOutOfMemory = 7;
+constexpr int kInternalError = 51;
+
+void LockDownDllSearch() {
+  // Only the system folder may supply DLLs that Windows loads on demand, so a
+  // planted DLL beside the setup (often the Downloads folder) is never used.
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  auto fn = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32"), "SetDefaultDllDirectories")));
+  if (fn) fn(0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
+  SetDllDirectoryW(L"");
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  LockDownDllSearch();
+  nyx::win32::Win32Platform platform;
+  nyx::win32::Win32WindowHost host;
+  nyx::RunContext ctx(platform, host);
+  ctx.showNotice = nyx::ui::ShowNotice1;
+  try {
+    nyx::RunStartup(ctx);
+  } catch (const std::bad_alloc&) {
+    nyx::UnknownStartupError(ctx, kOutOfMemory);
+  } catch (...) {
+    nyx::UnknownStartupError(ctx, kInternalError);
+  }
+  // No window took over the run.
+  nyx::EndSetup(ctx);
+}

@@ -1,0 +1,53 @@
+// Text helpers with the rules the setup's definitions and switches use:
+// blanks are space characters only, case-insensitive means ASCII upper case
+// (byte positions stay the same, so a position found in the upper-cased text
+// is valid in the original).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nyx {
+
+inline std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+inline std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+inline bool Contains(std::string_view haystack, std::string_view needle) {
+  return haystack.find(needle) != std::string_view::npos;
+}
+
+// Path helpers; paths use backslashes, as Windows writes them.
+inline std::string WithoutTrailingBackslash(std::string s) {
+  if (!s.empty() && s.back() == '\\') s.pop_back();
+  return s;
+}
+
+inline std::string FolderOf(const std::string& path) {
+  const size_t p = path.find_last_of('\\');
+  return p == std::string::npos ? std::string() : path.substr(0, p);
+}
+
+}  // namespace nyx
+
+namespace nyx {
+
+// Number of characters (code points) of a UTF-8 text.
+inline size_t CharCount(std::string_view utf8) {
+  size_t n = 0;
+  for (unsigned char c : utf8)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+}  // namespace nyx

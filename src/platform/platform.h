@@ -1,0 +1,123 @@
+// The services of Windows that the setup uses, in the setup's own terms.
+// win32/ implements them for real; the tests implement them with a fake
+// Windows. Nothing outside platform/win32 includes windows.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace nyx {
+
+// Raw bytes (file contents, resources, single-byte code-page text).
+using Bytes = std::string;
+
+// Answers of the Windows version queries, as Windows gives them.
+struct WindowsVersion {
+  uint32_t major = 0;
+  uint32_t minor = 0;
+  uint32_t build = 0;
+  uint32_t platformId = 0;       // 1 = 9x family, 2 = NT family
+  std::string csdVersion;        // service-pack text; may hold NULs after the text
+  bool extendedAvailable = false;  // the extended query answered
+  uint16_t servicePackMajor = 0;
+  uint16_t servicePackMinor = 0;
+  uint16_t suiteMask = 0;
+  uint8_t productType = 0;
+};
+
+enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
+
+// Which registry a 32-bit setup sees. The x64 build maps Bits32 onto the
+// WOW64 view so that it sees what the x86 build sees on 64-bit Windows.
+enum class RegistryView { Bits32, Bits64 };
+
+enum class MessageBoxIcon { None, Information, Warning, Error };
+
+// File attribute bits, as Windows numbers them.
+namespace attr {
+constexpr uint32_t ReadOnly = 0x1;
+constexpr uint32_t Hidden = 0x2;
+constexpr uint32_t System = 0x4;
+constexpr uint32_t Directory = 0x10;
+constexpr uint32_t Archive = 0x20;
+constexpr uint32_t Normal = 0x80;
+}  // namespace attr
+
+// A file opened for writing; closed by Close() or when destroyed.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  virtual bool Write(const Bytes& data) = 0;
+  virtual void Close() = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- Windows version -----------------------------------------------------
+  virtual WindowsVersion QueryVersion() = 0;
+  // True when the setup runs on 64-bit Windows; nullopt when the query is not
+  // available (old Windows).
+  virtual std::optional<bool> QueryRunsOn64BitWindows() = 0;
+
+  // --- The program's own file ------------------------------------------------
+  virtual std::string OwnModulePath() = 0;   // full path of the running program
+  virtual std::string OwnCommandLine() = 0;  // the arguments, without the program name
+  // A string of the version resource of a file ("FileDescription", ...).
+  virtual std::optional<std::string> VersionResourceString(const std::string& file,
+                                                           const std::string& name) = 0;
+  // An RCDATA resource of the program's own file; nullopt when absent.
+  virtual std::optional<Bytes> OwnRcData(int id) = 0;
+  // Entry `id` of the program's string table, in the language-neutral block.
+  virtual std::optional<std::string> OwnString(int id) = 0;
+
+  // --- Text in the system's ANSI code page -----------------------------------
+  virtual std::string AnsiToUtf8(const Bytes& text) = 0;
+  virtual Bytes Utf8ToAnsi(const std::string& text) = 0;
+
+  // --- Files and folders -----------------------------------------------------
+  virtual bool FileExists(const std::string& path) = 0;
+  virtual bool FolderExists(const std::string& path) = 0;
+  virtual std::optional<Bytes> ReadWholeFile(const std::string& path) = 0;
+  // Creates or empties the file.
+  virtual std::unique_ptr<WritableFile> CreateFileForWriting(const std::string& path) = 0;
+  virtual bool DeleteOneFile(const std::string& path) = 0;
+  virtual std::optional<uint32_t> GetAttributes(const std::string& path) = 0;
+  virtual bool SetAttributes(const std::string& path, uint32_t attributes) = 0;
+  virtual std::string CurrentFolder() = 0;
+  // Changes the current drive and folder; also accepts network paths.
+  virtual bool SetCurrentFolder(const std::string& path) = 0;
+  // Well-known folders, without trailing backslash.
+  virtual std::string TempFolder() = 0;
+  virtual std::string WindowsFolder() = 0;
+  virtual std::string SystemFolder() = 0;
+
+  // --- Registry --------------------------------------------------------------
+  virtual bool RegistryKeyExists(RegistryRoot root, const std::string& subKey,
+                                 RegistryView view) = 0;
+
+  // --- Sound -----------------------------------------------------------------
+  // The 8.3 form of a path; nullopt when Windows cannot give one.
+  virtual std::optional<std::string> ShortPathName(const std::string& path) = 0;
+  // Plays a WAV file asynchronously, without the default sound and without
+  // waiting for a busy device.
+  virtual bool PlayWaveFile(const std::string& path, bool loop) = 0;
+  virtual void StopWave() = 0;
+  // Sends a command string to the multimedia interface.
+  virtual bool SendMciCommand(const std::string& command) = 0;
+
+  // --- User interface and process --------------------------------------------
+  virtual void InitCommonControls() = 0;
+  // The title of the task-bar entry and of message boxes.
+  virtual void SetApplicationTitle(const std::string& title) = 0;
+  virtual void ShowMessageBox(const std::string& text, const std::string& title,
+                              MessageBoxIcon icon) = 0;
+  // Ends the process at once with the exit code; no window gets a closing
+  // event. (The fake Windows of the tests throws instead.)
+  [[noreturn]] virtual void ExitProcess(int exitCode) = 0;
+};
+
+}  // namespace nyx

@@ -1,0 +1,311 @@
+#include "platform/win32/win32_platform.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <mmsystem.h>
+
+#include <vector>
+
+#include "platform/win32/text_convert.h"
+
+namespace nyx::win32 {
+
+namespace {
+
+std::wstring g_title = L"Setup";
+
+// A Win32 call that fills a buffer of n characters and returns the length it
+// needs; grows the buffer until the text fits.
+template <typename Fill>
+std::wstring FillString(Fill fill) {
+  std::vector<wchar_t> buf(MAX_PATH);
+  for (;;) {
+    const DWORD n = fill(buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return {};
+    if (n < buf.size()) return std::wstring(buf.data(), n);
+    buf.resize(buf.size() * 2 > n + 1 ? buf.size() * 2 : n + 1);
+  }
+}
+
+std::string NoTrailingBackslash(std::string s) {
+  if (s.size() > 3 && s.back() == '\\') s.pop_back();
+  return s;
+}
+
+class Win32File final : public WritableFile {
+ public:
+  explicit Win32File(HANDLE h) : handle_(h) {}
+  ~Win32File() override { Close(); }
+  bool Write(const Bytes& data) override {
+    DWORD written = 0;
+    return handle_ != INVALID_HANDLE_VALUE &&
+           WriteFile(handle_, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
+           written == data.size();
+  }
+  void Close() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+HKEY RootKey(RegistryRoot root) {
+  switch (root) {
+    case RegistryRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
+    case RegistryRoot::CurrentUser: return HKEY_CURRENT_USER;
+    case RegistryRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
+    case RegistryRoot::Users: return HKEY_USERS;
+  }
+  return HKEY_LOCAL_MACHINE;
+}
+
+// The access flag that selects a registry view. Only 64-bit Windows knows the
+// views (older Windows refuses the flags).
+REGSAM ViewFlag(RegistryView view, bool on64BitWindows) {
+  if (!on64BitWindows) return 0;
+  return view == RegistryView::Bits32 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+}
+
+}  // namespace
+
+const std::wstring& ApplicationTitle() { return g_title; }
+
+WindowsVersion Win32Platform::QueryVersion() {
+  WindowsVersion v;
+  OSVERSIONINFOEXW info{};
+  info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info))) return v;
+  v.major = info.dwMajorVersion;
+  v.minor = info.dwMinorVersion;
+  v.build = info.dwBuildNumber;
+  v.platformId = info.dwPlatformId;
+  v.csdVersion = Utf8(info.szCSDVersion, wcsnlen(info.szCSDVersion, 128));
+  if (info.dwMajorVersion > 4) {
+    info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+    if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info))) {
+      v.extendedAvailable = true;
+      v.servicePackMajor = info.wServicePackMajor;
+      v.servicePackMinor = info.wServicePackMinor;
+      v.suiteMask = info.wSuiteMask;
+      v.productType = info.wProductType;
+    }
+  }
+#pragma GCC diagnostic pop
+  return v;
+}
+
+std::optional<bool> Win32Platform::QueryRunsOn64BitWindows() {
+#ifdef _WIN64
+  return true;  // a 64-bit program runs on 64-bit Windows only
+#else
+  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+  auto fn = reinterpret_cast<IsWow64ProcessFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "IsWow64Process")));
+  if (!fn) return std::nullopt;
+  BOOL wow64 = FALSE;
+  if (!fn(GetCurrentProcess(), &wow64)) return std::nullopt;
+  return wow64 != FALSE;
+#endif
+}
+
+std::string Win32Platform::OwnModulePath() {
+  return Utf8(FillString([](wchar_t* b, DWORD n) { return GetModuleFileNameW(nullptr, b, n); }));
+}
+
+std::string Win32Platform::OwnCommandLine() {
+  const wchar_t* p = GetCommandLineW();
+  // Skip the program name, quoted or not, and the blanks after it.
+  if (*p == L'"') {
+    ++p;
+    while (*p && *p != L'"') ++p;
+    if (*p) ++p;
+  } else {
+    while (*p && *p != L' ' && *p != L'\t') ++p;
+  }
+  while (*p == L' ' || *p == L'\t') ++p;
+  return Utf8(std::wstring(p));
+}
+
+std::optional<std::string> Win32Platform::VersionResourceString(const std::string& file,
+                                                               const std::string& name) {
+  const std::wstring path = Wide(file);
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+  if (size == 0) return std::nullopt;
+  std::vector<unsigned char> data(size);
+  if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) return std::nullopt;
+  struct Translation {
+    WORD language;
+    WORD codePage;
+  };
+  Translation* tr = nullptr;
+  UINT trLen = 0;
+  if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&tr),
+                      &trLen) ||
+      trLen < sizeof(Translation))
+    return std::nullopt;
+  wchar_t key[128];
+  swprintf(key, 128, L"\\StringFileInfo\\%04x%04x\\%ls", tr->language, tr->codePage,
+           Wide(name).c_str());
+  wchar_t* value = nullptr;
+  UINT len = 0;
+  if (!VerQueryValueW(data.data(), key, reinterpret_cast<void**>(&value), &len) || !value)
+    return std::nullopt;
+  return Utf8(value, wcsnlen(value, len));
+}
+
+std::optional<Bytes> Win32Platform::OwnRcData(int id) {
+  HRSRC res = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RCDATA */);
+  if (!res) return std::nullopt;
+  HGLOBAL loaded = LoadResource(nullptr, res);
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  if (!data) return std::nullopt;
+  return Bytes(static_cast<const char*>(data), SizeofResource(nullptr, res));
+}
+
+std::optional<std::string> Win32Platform::OwnString(int id) {
+  // String tables come in blocks of 16; the language-neutral block holds the
+  // whole message table (its ids carry the language).
+  const auto block = MAKEINTRESOURCEW(id / 16 + 1);
+  HRSRC res = FindResourceExW(nullptr, MAKEINTRESOURCEW(6) /* RT_STRING */, block,
+                              MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+  if (!res) res = FindResourceW(nullptr, block, MAKEINTRESOURCEW(6));
+  HGLOBAL loaded = res ? LoadResource(nullptr, res) : nullptr;
+  const wchar_t* p = loaded ? static_cast<const wchar_t*>(LockResource(loaded)) : nullptr;
+  if (!p) return std::nullopt;
+  // Each entry is a length followed by that many characters.
+  for (int i = 0; i < id % 16; ++i) p += 1 + *p;
+  if (*p == 0) return std::nullopt;
+  return Utf8(p + 1, *p);
+}
+
+std::string Win32Platform::AnsiToUtf8(const Bytes& text) { return Utf8(AnsiToWide(text)); }
+Bytes Win32Platform::Utf8ToAnsi(const std::string& text) { return WideToAnsi(Wide(text)); }
+
+bool Win32Platform::FileExists(const std::string& path) {
+  const DWORD a = GetFileAttributesW(Wide(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32Platform::FolderExists(const std::string& path) {
+  const DWORD a = GetFileAttributesW(Wide(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<Bytes> Win32Platform::ReadWholeFile(const std::string& path) {
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  Bytes out;
+  char buf[65536];
+  DWORD got = 0;
+  bool ok = true;
+  while ((ok = ReadFile(h, buf, sizeof buf, &got, nullptr)) && got > 0) out.append(buf, got);
+  CloseHandle(h);
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+std::unique_ptr<WritableFile> Win32Platform::CreateFileForWriting(const std::string& path) {
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<Win32File>(h);
+}
+
+bool Win32Platform::DeleteOneFile(const std::string& path) {
+  return DeleteFileW(Wide(path).c_str()) != FALSE;
+}
+
+std::optional<uint32_t> Win32Platform::GetAttributes(const std::string& path) {
+  const DWORD a = GetFileAttributesW(Wide(path).c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return a;
+}
+
+bool Win32Platform::SetAttributes(const std::string& path, uint32_t attributes) {
+  return SetFileAttributesW(Wide(path).c_str(), attributes) != FALSE;
+}
+
+std::string Win32Platform::CurrentFolder() {
+  return Utf8(FillString([](wchar_t* b, DWORD n) { return GetCurrentDirectoryW(n, b); }));
+}
+
+bool Win32Platform::SetCurrentFolder(const std::string& path) {
+  // A bare drive ("C:") would mean that drive's current folder; the setup
+  // means its root.
+  std::string p = path;
+  if (p.size() == 2 && p[1] == ':') p += '\\';
+  return SetCurrentDirectoryW(Wide(p).c_str()) != FALSE;
+}
+
+std::string Win32Platform::TempFolder() {
+  return NoTrailingBackslash(
+      Utf8(FillString([](wchar_t* b, DWORD n) { return GetTempPathW(n, b); })));
+}
+
+std::string Win32Platform::WindowsFolder() {
+  return NoTrailingBackslash(
+      Utf8(FillString([](wchar_t* b, DWORD n) { return GetWindowsDirectoryW(b, n); })));
+}
+
+std::string Win32Platform::SystemFolder() {
+  return NoTrailingBackslash(
+      Utf8(FillString([](wchar_t* b, DWORD n) { return GetSystemDirectoryW(b, n); })));
+}
+
+bool Win32Platform::RegistryKeyExists(RegistryRoot root, const std::string& subKey,
+                                      RegistryView view) {
+  HKEY key = nullptr;
+  const REGSAM access = KEY_READ | ViewFlag(view, QueryRunsOn64BitWindows().value_or(false));
+  if (RegOpenKeyExW(RootKey(root), Wide(subKey).c_str(), 0, access, &key) != ERROR_SUCCESS)
+    return false;
+  RegCloseKey(key);
+  return true;
+}
+
+std::optional<std::string> Win32Platform::ShortPathName(const std::string& path) {
+  wchar_t buf[260];
+  const DWORD n = GetShortPathNameW(Wide(path).c_str(), buf, 260);
+  if (n == 0 || n >= 260) return std::nullopt;
+  return Utf8(buf, n);
+}
+
+bool Win32Platform::PlayWaveFile(const std::string& path, bool loop) {
+  const DWORD flags =
+      SND_FILENAME | SND_ASYNC | SND_NODEFAULT | SND_NOWAIT | (loop ? SND_LOOP : 0);
+  return PlaySoundW(Wide(path).c_str(), nullptr, flags) != FALSE;
+}
+
+void Win32Platform::StopWave() { PlaySoundW(nullptr, nullptr, SND_MEMORY | SND_NODEFAULT); }
+
+bool Win32Platform::SendMciCommand(const std::string& command) {
+  return mciSendStringW(Wide(command).c_str(), nullptr, 0, nullptr) == 0;
+}
+
+void Win32Platform::InitCommonControls() {
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_USEREX_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+}
+
+void Win32Platform::SetApplicationTitle(const std::string& title) { g_title = Wide(title); }
+
+void Win32Platform::ShowMessageBox(const std::string& text, const std::string& title,
+                                   MessageBoxIcon icon) {
+  UINT style = MB_OK | MB_SETFOREGROUND;
+  switch (icon) {
+    case MessageBoxIcon::None: break;
+    case MessageBoxIcon::Information: style |= MB_ICONINFORMATION; break;
+    case MessageBoxIcon::Warning: style |= MB_ICONWARNING; break;
+    case MessageBoxIcon::Error: style |= MB_ICONERROR; break;
+  }
+  MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), style);
+}
+
+void Win32Platform::ExitProcess(int exitCode) { ::ExitProcess(static_cast<UINT>(exitCode)); }
+
+}  // namespace nyx::win32

@@ -1,0 +1,37 @@
+// The command line: where the distribution lies and which switches are set.
+#pragma once
+
+#include <string>
+
+namespace nyx {
+
+enum class Switch {
+  Silent, VerySilent, Diag, DatDiag, PatchStub, InternetUpdate, Bootstrapper,
+  TestXp64, BypassChecks, CurrentUser, AllUsers, Clear, RestorePointYes,
+  RestorePointNo, NoRemoveLogFile, NoInstSuccessMsg, NoAutorun,
+};
+
+struct SwitchEntry {
+  Switch id;
+  const char* text;    // as written on the command line, upper case
+  bool wholeLine;      // must be the whole command line, not just a part of it
+};
+
+// The switch table. Every switch but "/DIAG" is found anywhere in the
+// upper-cased command line.
+const SwitchEntry* SwitchTable(size_t* count);
+
+bool HasSwitch(const std::string& commandLine, Switch s);
+
+// Where the definition and the distribution files lie, and the command line
+// of the run. A leading path that ends in NYXSET.DAT names the folder; the
+// rest of the line is then the command line.
+struct SetupLocation {
+  std::string SetupFolder;  // without trailing backslash
+  std::string ExeFolder;    // set only when the path came from the command line
+  std::string CommandLine;
+};
+
+SetupLocation LocateSetup(const std::string& ownModulePath, const std::string& rawCommandLine);
+
+}  // namespace nyx

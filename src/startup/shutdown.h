@@ -1,0 +1,29 @@
+// The end of every run: EndSetup is the one way out of the program.
+#pragma once
+
+#include <string>
+
+namespace nyx {
+
+struct RunContext;
+
+// Removes the run's temporary files, stops the music, closes every open file
+// and ends the process with exit code 0. Does not return.
+[[noreturn]] void EndSetup(RunContext& ctx);
+
+// Shows `text` in the notice window, then EndSetup.
+[[noreturn]] void FatalNotice(RunContext& ctx, const std::string& text);
+
+// Shows `text` in the notice window and returns when the user closed it.
+void ShowNotice(RunContext& ctx, const std::string& text);
+
+// Closes the install log; a log in the program folder becomes read-only.
+void CloseInstallLog(RunContext& ctx);
+
+// Closes and deletes the install log.
+void DeleteInstallLog(RunContext& ctx);
+
+// True when the log lies in the program folder.
+bool LogLiesInProgramFolder(const RunContext& ctx);
+
+}  // namespace nyx

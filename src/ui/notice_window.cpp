@@ -1,0 +1,130 @@
+#include "ui/notice_window.h"
+
+#include "base/text.h"
+#include "startup/languages.h"
+#include "startup/messages.h"
+#include "startup/run_context.h"
+#include "startup/shutdown.h"
+
+namespace nyx::ui {
+
+namespace {
+
+constexpr int kLabelGap = 200;       // between the label and the button row
+constexpr int kBottomMargin = 600;   // below the button row, caption included
+constexpr int kRightMargin = 200;
+constexpr int kWideLabel = 6612;     // label width for texts over 40 characters
+constexpr size_t kNarrowTextLimit = 40;
+
+Font SansSerif(double points, bool bold = false) {
+  Font f;
+  f.face = "MS Sans Serif";
+  f.points = points;
+  f.bold = bold;
+  return f;
+}
+
+Form DesignNotice1() {
+  Form f;
+  f.name = "Notice1";
+  f.icon = "INFOGRAPHIC";
+  f.width = 7860;
+  f.height = 3690;
+  f.movable = false;
+  Control image{"Image1", ControlKind::Picture};
+  image.rect = {180, 240, 720, 720};
+  image.picture = "INFOGRAPHIC";
+  Control label{"Label1", ControlKind::Label};
+  label.rect = {1080, 240, 4932, 300};
+  label.font = SansSerif(12);
+  label.autoSize = label.wordWrap = true;
+  Control ok{"Command1", ControlKind::Button};
+  ok.rect = {2880, 2760, 2052, 612};
+  ok.font = SansSerif(12, true);
+  ok.isDefault = true;
+  ok.visible = false;
+  Control keepLog{"Check1", ControlKind::CheckBox};
+  keepLog.rect = {120, 2760, 2292, 732};
+  keepLog.visible = false;
+  Control noReboot{"chkNotReboot", ControlKind::CheckBox};
+  noReboot.rect = {5400, 2760, 2292, 732};
+  noReboot.visible = false;
+  f.controls = {image, label, ok, keepLog, noReboot};
+  return f;
+}
+
+// An auto-sized, word-wrapped label keeps its width and takes the height of
+// its text.
+void AutoSizeLabel(WindowHost& host, Control& label) {
+  label.rect.height = host.MeasureText(label.font, label.text, label.rect.width).height;
+}
+
+}  // namespace
+
+Form LoadNotice1(RunContext& ctx) {
+  Form f = DesignNotice1();
+  if (ctx.LanguageBase == 0) ctx.LanguageBase = 100;
+  if (NeedsLanguageFont(ctx.LanguageBase)) {
+    for (const char* name : {"Label1", "Check1", "chkNotReboot", "Command1"})
+      ApplyLanguageFont(ctx.LanguageBase, f[name].font, 0);
+  }
+
+  if (!ctx.State.TheCaptionFrmCapt.empty()) {
+    f.caption = ctx.State.TheCaptionFrmCapt;
+    ctx.State.TheCaptionFrmCapt.clear();
+  } else {
+    f.caption = Message(ctx, msg::Notice);
+  }
+
+  Control& label = f["Label1"];
+  Control& ok = f["Command1"];
+  Control& keepLog = f["Check1"];
+  Control& noReboot = f["chkNotReboot"];
+  ok.text = Message(ctx, msg::Ok);
+  keepLog.text = Message(ctx, msg::KeepLog);
+  noReboot.text = Message(ctx, msg::NoRestartNow);
+  label.text = ctx.State.TheCaptionLine;
+  AutoSizeLabel(ctx.host, label);
+
+  // The button row goes below the label as sized for the design width; a long
+  // text then widens the label, which leaves the row where it is.
+  const int rowTop = label.rect.top + label.rect.height + kLabelGap;
+  ok.rect.top = keepLog.rect.top = noReboot.rect.top = rowTop;
+  ok.visible = true;
+  keepLog.visible = ctx.Flags.OfferKeepLog && LogLiesInProgramFolder(ctx);
+  noReboot.visible = ctx.State.PatchReboot;
+  f.height = ok.rect.top + ok.rect.height + kBottomMargin;
+  if (CharCount(label.text) > kNarrowTextLimit) {
+    label.rect.width = kWideLabel;
+    AutoSizeLabel(ctx.host, label);
+  }
+  f.width = label.rect.left + label.rect.width + kRightMargin;
+  ok.rect.left = f.width / 2 - ok.rect.width / 2;
+  const int keepLogLeft = ok.rect.left - keepLog.rect.width - 10;
+  keepLog.rect.left = keepLogLeft > 0 ? keepLogLeft : 1;
+  noReboot.rect.left = ok.rect.left + ok.rect.width + 80;
+  return f;
+}
+
+void CloseNotice1(RunContext& ctx, const Form& form) {
+  const Control& keepLog = form["Check1"];
+  const Control& noReboot = form["chkNotReboot"];
+  if (keepLog.visible && keepLog.value == 0) ctx.Flags.RemoveLogRequested = true;
+  if (noReboot.visible && noReboot.value == 0) ctx.Flags.RestartRequest = true;
+}
+
+void ShowNotice1(RunContext& ctx) {
+  Form form = LoadNotice1(ctx);
+  FormEvents events;
+  auto finish = [&] {
+    CloseNotice1(ctx, form);
+    events.close = true;
+  };
+  events.onClick = [&](const std::string& control) {
+    if (control == "Command1") finish();
+  };
+  events.onCloseRequest = finish;
+  ctx.host.ShowModal(form, events);
+}
+
+}  // namespace nyx::ui

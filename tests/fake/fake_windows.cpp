@@ -1,0 +1,227 @@
+#include "fake/fake_windows.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "base/text.h"
+
+namespace nyx::test {
+
+class FakeFile final : public WritableFile {
+ public:
+  FakeFile(FakeWindows& w, std::string key) : windows_(w), key_(std::move(key)) {}
+  bool Write(const Bytes& data) override {
+    if (closed_) return false;
+    windows_.files_[key_].content += data;
+    return true;
+  }
+  void Close() override { closed_ = true; }
+
+ private:
+  FakeWindows& windows_;
+  std::string key_;
+  bool closed_ = false;
+};
+
+FakeWindows::FakeWindows() {
+  version.major = 5;
+  version.minor = 1;
+  version.build = 2600;
+  version.platformId = 2;
+  version.csdVersion = "Service Pack 3";
+  version.extendedAvailable = true;
+  version.servicePackMajor = 3;
+  AddFolder("C:\\dist");
+  AddFolder(tempFolder);
+  AddFolder(windowsFolder);
+  AddFolder(systemFolder);
+}
+
+std::string FakeWindows::Key(const std::string& path) { return Upper(WithoutTrailingBackslash(path)); }
+
+std::string FakeWindows::Absolute(const std::string& path) const {
+  const bool absolute = (path.size() > 1 && path[1] == ':') || path.rfind("\\\\", 0) == 0;
+  if (absolute) return path;
+  return WithoutTrailingBackslash(currentFolder_) + "\\" + path;
+}
+
+void FakeWindows::AddFile(const std::string& path, const Bytes& content, uint32_t attributes) {
+  files_[Key(path)] = File{path, content, attributes};
+  for (std::string f = FolderOf(path); !f.empty(); f = FolderOf(f)) folders_.insert(Key(f));
+}
+
+void FakeWindows::AddFolder(const std::string& path) {
+  for (std::string f = WithoutTrailingBackslash(path); !f.empty(); f = FolderOf(f))
+    folders_.insert(Key(f));
+}
+
+void FakeWindows::AddRegistryKey(RegistryRoot root, const std::string& key, RegistryView view) {
+  registry_.insert(std::to_string(int(root)) + "|" + std::to_string(int(view)) + "|" + Upper(key));
+}
+
+void FakeWindows::MakeFolderReadOnly(const std::string& path) { readOnlyFolders_.insert(Key(path)); }
+void FakeWindows::MarkInUse(const std::string& path) { inUse_.insert(Key(path)); }
+
+void FakeWindows::LoadStringTable(const std::string& rcPath) {
+  std::ifstream in(rcPath);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    int id = 0;
+    if (!(s >> id)) continue;
+    const size_t open = line.find('"');
+    const size_t close = line.rfind('"');
+    if (open == std::string::npos || close <= open) continue;
+    std::string text;
+    for (size_t i = open + 1; i < close; ++i) {
+      text += line[i];
+      if (line[i] == '"' && i + 1 < close && line[i + 1] == '"') ++i;  // "" is one quote
+    }
+    strings[id] = text;
+  }
+}
+
+bool FakeWindows::HasFile(const std::string& path) const { return files_.count(Key(path)) > 0; }
+
+Bytes FakeWindows::FileContent(const std::string& path) const {
+  auto it = files_.find(Key(path));
+  return it == files_.end() ? Bytes() : it->second.content;
+}
+
+uint32_t FakeWindows::FileAttributes(const std::string& path) const {
+  auto it = files_.find(Key(path));
+  return it == files_.end() ? 0 : it->second.attributes;
+}
+
+std::optional<std::string> FakeWindows::VersionResourceString(const std::string& file,
+                                                            const std::string& name) {
+  if (Key(file) != Key(modulePath)) return std::nullopt;
+  auto it = versionStrings.find(name);
+  if (it == versionStrings.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<Bytes> FakeWindows::OwnRcData(int id) {
+  auto it = rcData.find(id);
+  if (it == rcData.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> FakeWindows::OwnString(int id) {
+  auto it = strings.find(id);
+  if (it == strings.end()) return std::nullopt;
+  return it->second;
+}
+
+// The fake's code page is Latin-1: every byte is the code point of its value.
+std::string FakeWindows::AnsiToUtf8(const Bytes& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+Bytes FakeWindows::Utf8ToAnsi(const std::string& text) {
+  Bytes out;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    unsigned cp = c;
+    if (len == 2 && i + 1 < text.size())
+      cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+    out += (len == 1 || (len == 2 && cp < 0x100)) ? static_cast<char>(cp) : '?';
+    i += len;
+  }
+  return out;
+}
+
+bool FakeWindows::FileExists(const std::string& path) { return files_.count(Key(Absolute(path))) > 0; }
+
+bool FakeWindows::FolderExists(const std::string& path) {
+  return folders_.count(Key(Absolute(path))) > 0;
+}
+
+std::optional<Bytes> FakeWindows::ReadWholeFile(const std::string& path) {
+  auto it = files_.find(Key(Absolute(path)));
+  if (it == files_.end()) return std::nullopt;
+  return it->second.content;
+}
+
+std::unique_ptr<WritableFile> FakeWindows::CreateFileForWriting(const std::string& path) {
+  const std::string abs = Absolute(path);
+  const std::string folder = Key(FolderOf(abs));
+  if (!folders_.count(folder) || readOnlyFolders_.count(folder)) return nullptr;
+  auto it = files_.find(Key(abs));
+  if (it != files_.end() && (it->second.attributes & attr::ReadOnly)) return nullptr;
+  if (inUse_.count(Key(abs))) return nullptr;
+  files_[Key(abs)] = File{abs, Bytes(), attr::Archive};
+  return std::make_unique<FakeFile>(*this, Key(abs));
+}
+
+bool FakeWindows::DeleteOneFile(const std::string& path) {
+  const std::string key = Key(Absolute(path));
+  auto it = files_.find(key);
+  if (it == files_.end() || inUse_.count(key) || (it->second.attributes & attr::ReadOnly))
+    return false;
+  deletedFiles.push_back(it->second.path);
+  files_.erase(it);
+  return true;
+}
+
+std::optional<uint32_t> FakeWindows::GetAttributes(const std::string& path) {
+  const std::string key = Key(Absolute(path));
+  auto it = files_.find(key);
+  if (it != files_.end()) return it->second.attributes;
+  if (folders_.count(key)) return attr::Directory;
+  return std::nullopt;
+}
+
+bool FakeWindows::SetAttributes(const std::string& path, uint32_t attributes) {
+  auto it = files_.find(Key(Absolute(path)));
+  if (it == files_.end()) return false;
+  it->second.attributes = attributes == attr::Normal ? attr::Normal : attributes;
+  return true;
+}
+
+bool FakeWindows::SetCurrentFolder(const std::string& path) {
+  std::string p = path.size() == 2 && path[1] == ':' ? path + "\\" : path;
+  if (!folders_.count(Key(p)) && Key(p).size() > 2) return false;
+  currentFolder_ = p;
+  return true;
+}
+
+bool FakeWindows::RegistryKeyExists(RegistryRoot root, const std::string& subKey,
+                                    RegistryView view) {
+  return registry_.count(std::to_string(int(root)) + "|" + std::to_string(int(view)) + "|" +
+                         Upper(subKey)) > 0;
+}
+
+std::optional<std::string> FakeWindows::ShortPathName(const std::string& path) {
+  if (!FileExists(path)) return std::nullopt;
+  return Upper(path);
+}
+
+bool FakeWindows::PlayWaveFile(const std::string& path, bool loop) {
+  soundCalls.push_back("wave:" + path + (loop ? " loop" : ""));
+  return true;
+}
+
+void FakeWindows::StopWave() { soundCalls.push_back("stop"); }
+
+bool FakeWindows::SendMciCommand(const std::string& command) {
+  soundCalls.push_back("mci:" + command);
+  return true;
+}
+
+void FakeWindows::ShowMessageBox(const std::string& text, const std::string& title,
+                                 MessageBoxIcon) {
+  messageBoxes.push_back(title + "|" + text);
+}
+
+}  // namespace nyx::test

@@ -1,0 +1,110 @@
+// A fake Windows for the native tests: an in-memory file system, registry
+// keys, resources of the own file, a version record and a process exit that
+// a test can observe. It can play other Windows versions, a missing
+// resource, a folder that cannot be written, a file in use and a locale
+// (through its code page).
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace nyx::test {
+
+// Thrown by ExitProcess so that a test sees the end of the run.
+struct ProcessExited {
+  int exitCode;
+};
+
+class FakeWindows : public Platform {
+ public:
+  FakeWindows();
+
+  // --- what the test sets up ---
+  WindowsVersion version;
+  std::optional<bool> runsOn64Bit = false;
+  std::string modulePath = "C:\\dist\\setup.exe";
+  std::string commandLine;
+  std::map<int, Bytes> rcData;
+  std::map<int, std::string> strings;
+  std::map<std::string, std::string> versionStrings;  // name -> value of the own file
+  std::string tempFolder = "C:\\TEMP";
+  std::string windowsFolder = "C:\\WINDOWS";
+  std::string systemFolder = "C:\\WINDOWS\\system32";
+
+  void AddFile(const std::string& path, const Bytes& content, uint32_t attributes = attr::Archive);
+  void AddFolder(const std::string& path);
+  void AddRegistryKey(RegistryRoot root, const std::string& key, RegistryView view);
+  void MakeFolderReadOnly(const std::string& path);  // creating files there fails
+  void MarkInUse(const std::string& path);           // deleting the file fails
+  // Loads the string table of a resource script (lines `id "text"`).
+  void LoadStringTable(const std::string& rcPath);
+
+  // --- what the test reads afterwards ---
+  bool HasFile(const std::string& path) const;
+  Bytes FileContent(const std::string& path) const;
+  uint32_t FileAttributes(const std::string& path) const;
+  std::vector<std::string> deletedFiles;       // in order of deletion
+  std::vector<std::string> messageBoxes;       // "title|text"
+  std::vector<std::string> soundCalls;         // "wave:<path>", "stop", "mci:<command>"
+  std::string applicationTitle;
+  int commonControlsInitialised = 0;
+
+  // Platform
+  WindowsVersion QueryVersion() override { return version; }
+  std::optional<bool> QueryRunsOn64BitWindows() override { return runsOn64Bit; }
+  std::string OwnModulePath() override { return modulePath; }
+  std::string OwnCommandLine() override { return commandLine; }
+  std::optional<std::string> VersionResourceString(const std::string& file,
+                                                   const std::string& name) override;
+  std::optional<Bytes> OwnRcData(int id) override;
+  std::optional<std::string> OwnString(int id) override;
+  std::string AnsiToUtf8(const Bytes& text) override;
+  Bytes Utf8ToAnsi(const std::string& text) override;
+  bool FileExists(const std::string& path) override;
+  bool FolderExists(const std::string& path) override;
+  std::optional<Bytes> ReadWholeFile(const std::string& path) override;
+  std::unique_ptr<WritableFile> CreateFileForWriting(const std::string& path) override;
+  bool DeleteOneFile(const std::string& path) override;
+  std::optional<uint32_t> GetAttributes(const std::string& path) override;
+  bool SetAttributes(const std::string& path, uint32_t attributes) override;
+  std::string CurrentFolder() override { return currentFolder_; }
+  bool SetCurrentFolder(const std::string& path) override;
+  std::string TempFolder() override { return tempFolder; }
+  std::string WindowsFolder() override { return windowsFolder; }
+  std::string SystemFolder() override { return systemFolder; }
+  bool RegistryKeyExists(RegistryRoot root, const std::string& subKey,
+                         RegistryView view) override;
+  std::optional<std::string> ShortPathName(const std::string& path) override;
+  bool PlayWaveFile(const std::string& path, bool loop) override;
+  void StopWave() override;
+  bool SendMciCommand(const std::string& command) override;
+  void InitCommonControls() override { ++commonControlsInitialised; }
+  void SetApplicationTitle(const std::string& title) override { applicationTitle = title; }
+  void ShowMessageBox(const std::string& text, const std::string& title,
+                      MessageBoxIcon icon) override;
+  [[noreturn]] void ExitProcess(int exitCode) override { throw ProcessExited{exitCode}; }
+
+ private:
+  struct File {
+    std::string path;  // as created
+    Bytes content;
+    uint32_t attributes;
+  };
+  friend class FakeFile;
+
+  std::string Absolute(const std::string& path) const;
+  static std::string Key(const std::string& path);
+
+  std::map<std::string, File> files_;  // by upper-cased absolute path
+  std::set<std::string> folders_;
+  std::set<std::string> readOnlyFolders_;
+  std::set<std::string> inUse_;
+  std::set<std::string> registry_;
+  std::string currentFolder_ = "C:\\";
+};
+
+}  // namespace nyx::test

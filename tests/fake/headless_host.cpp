@@ -1,0 +1,59 @@
+#include "fake/headless_host.h"
+
+#include <stdexcept>
+
+#include "base/text.h"
+
+namespace nyx::test {
+
+ui::Size HeadlessHost::MeasureText(const ui::Font& font, const std::string& text,
+                                   int wrapWidth) {
+  const int cw = CharWidth(font.points);
+  const size_t perLine = wrapWidth > 0 ? std::max<size_t>(1, size_t(wrapWidth / cw)) : SIZE_MAX;
+  // Greedy word wrap over characters.
+  size_t lines = 1, column = 0, widest = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const size_t word = CharCount(text.substr(start, end - start));
+    const size_t needed = column == 0 ? word : column + 1 + word;
+    if (column > 0 && needed > perLine) {
+      ++lines;
+      column = word;
+    } else {
+      column = needed;
+    }
+    widest = std::max(widest, std::min(column, perLine));
+    start = end + 1;
+  }
+  return {static_cast<int>(widest) * cw, static_cast<int>(lines) * LineHeight(font.points)};
+}
+
+void HeadlessHost::Click(ui::Form& form, ui::FormEvents& events, const std::string& control) {
+  ui::Control& c = form[control];
+  if (!c.visible || !c.enabled) throw std::logic_error("control cannot be clicked: " + control);
+  if (c.kind == ui::ControlKind::CheckBox) c.value = c.value ? 0 : 1;
+  if (events.onClick) events.onClick(control);
+}
+
+void HeadlessHost::CloseBox(ui::FormEvents& events) {
+  if (events.onCloseRequest) events.onCloseRequest();
+}
+
+void HeadlessHost::ShowModal(ui::Form& form, ui::FormEvents& events) {
+  shown.push_back(form);
+  events.close = false;
+  if (interact) {
+    interact(form, events);
+  } else {
+    for (auto& c : form.controls)
+      if (c.kind == ui::ControlKind::Button && c.isDefault && c.visible) {
+        Click(form, events, c.name);
+        break;
+      }
+  }
+  if (!events.close) throw std::logic_error("modal window " + form.name + " was left open");
+}
+
+}  // namespace nyx::test

@@ -1,0 +1,34 @@
+// A window host without windows: text is measured with a fixed-width model,
+// modal windows are recorded and driven by the test.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "ui/form_model.h"
+
+namespace nyx::test {
+
+class HeadlessHost : public ui::WindowHost {
+ public:
+  // Character width and line height in twips for a font of `points`: a
+  // fixed-width model, so layouts in tests are exact.
+  static int CharWidth(double points) { return static_cast<int>(points * 10); }
+  static int LineHeight(double points) { return static_cast<int>(points * 24); }
+
+  ui::Size MeasureText(const ui::Font& font, const std::string& text, int wrapWidth) override;
+  void ShowModal(ui::Form& form, ui::FormEvents& events) override;
+  void DoEvents() override { ++doEventsCalls; }
+
+  // Acts on a shown window; by default clicks its default button.
+  std::function<void(ui::Form&, ui::FormEvents&)> interact;
+  // The windows as they were when shown (before the interaction).
+  std::vector<ui::Form> shown;
+  int doEventsCalls = 0;
+
+  // Helpers for `interact`: a click toggles a check box, then raises onClick.
+  static void Click(ui::Form& form, ui::FormEvents& events, const std::string& control);
+  static void CloseBox(ui::FormEvents& events);
+};
+
+}  // namespace nyx::test
