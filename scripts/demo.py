@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Demo: builds a distribution folder with the sample definition enciphered
+inside setup.exe, runs the real x64 setup.exe under Wine and shows what it did.
+
+Today the setup reads and deciphers its definition and shows its notices; the
+wizard and the install come with later work. Screenshots go to
+build/demo/screenshots.
+"""
+import sys
+from pathlib import Path
+
+sys.dont_write_bytecode = True
+REPO = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(REPO / "tests" / "e2e"))
+
+from lib import display, wine  # noqa: E402
+
+BUILD = REPO / "build" / "win64"
+WORK = REPO / "build" / "demo"
+DIST = "C:\\NYX Demo"
+
+
+def say(text):
+    print(f"demo: {text}", flush=True)
+
+
+def main():
+    shots = WORK / "screenshots"
+    shots.mkdir(parents=True, exist_ok=True)
+    log = open(WORK / "demo.log", "w", encoding="utf-8")
+    xvfb = display.Xvfb()
+    dsp = xvfb.start()
+    machine = None
+    try:
+        say("preparing a clean Wine prefix...")
+        template = wine.make_template(WORK / "prefix-template", dsp, log.write, reuse=True)
+        machine = wine.Machine(template, WORK / "prefix", dsp, BUILD, shots, "demo", log.write)
+
+        say(f"distribution folder {DIST}: setup.exe with the sample definition as resource 17")
+        machine.copy_in(BUILD / "setup.exe", DIST + "\\setup.exe")
+        machine.copy_in(REPO / "samples" / "demo" / "NYXset.dat", "C:\\plain\\NYXset.dat")
+        machine.must(BUILD / "nyxcipher.exe", "embed", DIST + "\\setup.exe",
+                     "C:\\plain\\NYXset.dat")
+        exe = machine.read_bytes(DIST + "\\setup.exe")
+        say(f"setup.exe is {len(exe)} bytes; the definition is stored enciphered "
+            f"({'not ' if b'NYX Demo Notes' not in exe else ''}readable as plain text)")
+
+        say("running setup.exe /DATDIAG: the setup deciphers its definition and writes it out")
+        code = machine.start(DIST + "\\setup.exe", "/DATDIAG", cwd_win=DIST).exit_code()
+        plain = machine.read_bytes(DIST + "\\NYXset-noenc.dat").decode("cp1252")
+        say(f"exit code {code}; NYXset-noenc.dat (line 1, the cipher marker, is emptied):")
+        for number, line in enumerate(plain.split("\r\n")[:-1], 1):
+            print(f"  {number:3}  {line}")
+
+        say("running setup.exe from a folder without its files: the notice window")
+        machine.copy_in(BUILD / "setup.exe", "C:\\empty\\setup.exe")
+        run = machine.start("C:\\empty\\setup.exe", cwd_win="C:\\empty")
+        machine.driver.wait_window("Notice")
+        window, _ = machine.driver.list("Notice")
+        shot = machine.screenshot("notice", window)
+        machine.driver.click("Notice", "OK")
+        say(f"notice closed with OK, exit code {run.exit_code()}")
+        say(f"screenshots of the notice: {shot} and its window alone in {shots}")
+    finally:
+        if machine:
+            machine.shutdown()
+        xvfb.stop()
+        log.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

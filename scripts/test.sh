@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Runs every test: builds the native, sanitizer, fuzzing, x64 and x86 trees,
+# runs the native unit tests (plain and under ASan+UBSan), the fuzz targets
+# for a bounded time, and the end-to-end tests of the real x64 setup.exe
+# under Wine. Ends with one summary line "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+
+bash scripts/install-deps.sh || exit 1
+
+passed=0
+failed=0
+failures=()
+count() { passed=$((passed + $1)); failed=$((failed + $2)); }
+fail() { failed=$((failed + 1)); failures+=("$1"); echo "FAILED: $1"; }
+
+build() { # preset
+  echo "== build $1"
+  if ! { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -- -k 0 >"build/$1.log" 2>&1; }; then
+    tail -40 "build/$1.log"
+    fail "build $1"
+    return 1
+  fi
+}
+
+# gtest summary of a test binary: adds its passed and failed test counts.
+gtest_run() { # name binary
+  echo "== $1"
+  local out
+  out=$("$2" --gtest_color=no 2>&1)
+  local rc=$?
+  echo "$out" | grep -E '^\[  (FAILED|PASSED)  \]|^\[==========\]' | tail -5
+  local p f
+  p=$(echo "$out" | sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p')
+  f=$(echo "$out" | sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p')
+  count "${p:-0}" "${f:-0}"
+  if [[ $rc -ne 0 && -z "$f" ]]; then
+    echo "$out" | tail -30
+    fail "$1 (crashed)"
+  fi
+  [[ -n "$f" ]] && failures+=("$1: $f tests")
+}
+
+mkdir -p build
+build native && gtest_run "native unit tests" build/native/tests/nyx_unit_tests
+build native-asan && gtest_run "unit tests under ASan+UBSan" build/native-asan/tests/nyx_unit_tests
+
+if build fuzz; then
+  for f in build/fuzz/tests/fuzz_*; do
+    [[ -x "$f" ]] || continue
+    name=$(basename "$f")
+    corpus=tests/fuzz/corpus/${name#fuzz_}
+    work=build/fuzz/corpus-$name
+    mkdir -p "$work"
+    echo "== $name for ${FUZZ_SECONDS}s"
+    if "$f" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 "$work" $([[ -d $corpus ]] && echo "$corpus") \
+        >"build/fuzz/$name.log" 2>&1; then
+      count 1 0
+    else
+      tail -40 "build/fuzz/$name.log"
+      fail "$name found a fault"
+    fi
+  done
+fi
+
+build win32
+if build win64; then
+  echo "== end-to-end tests under Wine"
+  e2e_out=$(bash tests/e2e/run.sh build/win64 2>&1)
+  echo "$e2e_out" | tail -40
+  line=$(echo "$e2e_out" | grep -E '^e2e: [0-9]+ passed, [0-9]+ failed' | tail -1)
+  if [[ -n "$line" ]]; then
+    p=$(echo "$line" | sed 's/e2e: \([0-9]*\) passed.*/\1/')
+    f=$(echo "$line" | sed 's/.* \([0-9]*\) failed.*/\1/')
+    count "$p" "$f"
+    [[ $f -ne 0 ]] && failures+=("e2e: $f scenarios")
+  else
+    fail "e2e suite did not finish"
+  fi
+fi
+
+echo
+for f in "${failures[@]}"; do echo "failed: $f"; done
+echo "$passed passed, $failed failed"
+[[ $failed -eq 0 ]]

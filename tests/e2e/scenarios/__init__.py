@@ -1,0 +1,2 @@
+"""Importing this package registers every scenario."""
+from . import definition_loading  # noqa: F401
