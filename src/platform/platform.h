@@ -98,6 +98,16 @@ class Platform {
   // --- Registry --------------------------------------------------------------
   virtual bool RegistryKeyExists(RegistryRoot root, const std::string& subKey,
                                  RegistryView view) = 0;
+  // A text value (REG_SZ or REG_EXPAND_SZ as stored); nullopt when missing.
+  virtual std::optional<std::string> RegistryString(RegistryRoot root, const std::string& subKey,
+                                                    const std::string& valueName,
+                                                    RegistryView view) = 0;
+
+  // --- Locale and clock --------------------------------------------------------
+  // The language id of the system locale; nullopt when Windows cannot say.
+  virtual std::optional<uint16_t> SystemDefaultLanguageId() = 0;
+  // Milliseconds since Windows started; seeds pseudo-random choices.
+  virtual uint32_t TickCount() = 0;
 
   // --- Sound -----------------------------------------------------------------
   // The 8.3 form of a path; nullopt when Windows cannot give one.

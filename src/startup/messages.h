@@ -16,6 +16,7 @@ constexpr int Notice = 22;
 constexpr int Ok = 23;
 constexpr int KeepLog = 24;
 constexpr int FilesMissing = 34;
+constexpr int NoUninstaller = 35;
 constexpr int NoRestartNow = 41;
 }  // namespace msg
 

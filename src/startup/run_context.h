@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "startup/os_info.h"
 #include "startup/setup_definition.h"
+#include "startup/setup_settings.h"
 #include "ui/form_model.h"
 
 namespace nyx {
@@ -66,9 +67,9 @@ struct RunContext {
   bool SourceOnCd = false;
 
   SetupDefinition Definition;
+  SetupSettings Settings;
   int LanguageBase = 0;  // 100 English ... 1200 Russian; 0 before the first choice
   int SilentLevel = 0;   // 0 interactive, 1 "/SILENT", 2 "/VERYSILENT"
-  std::string UninstallerFileName;
 
   KnownFolders Folders;
   InstallState State;
@@ -79,6 +80,15 @@ struct RunContext {
   // Shows State.TheCaptionLine in the notice window, modally. Wired by the
   // program to the notice window; the window logic lives above this layer.
   std::function<void(RunContext&)> showNotice;
+
+  // Readers of the sections that the engine and the actions own. The full
+  // pass of ParseSettings calls them in its fixed order; the custom
+  // prerequisites are read by both passes.
+  struct SectionReaders {
+    std::function<void(RunContext&, ParsePass)> Prerequisites;
+    std::function<void(RunContext&)> Install, UpgradeFiles, Links, Registry, UninstallFiles,
+        UninstallRegistry, RunPrograms, UninstallRunPrograms;
+  } sectionReaders;
 };
 
 }  // namespace nyx

@@ -21,7 +21,7 @@ void DeleteTempFiles(RunContext& ctx, std::initializer_list<std::string> names) 
   }
 }
 
-std::string UninstallerTempCopy(const RunContext& ctx) { return "S-" + ctx.UninstallerFileName; }
+std::string UninstallerTempCopy(const RunContext& ctx) { return "S-" + ctx.Settings.UninstallerFileName; }
 
 void CloseLogFile(RunContext& ctx) {
   if (ctx.Log.File) {

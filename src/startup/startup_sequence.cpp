@@ -1,10 +1,14 @@
 #include "startup/startup_sequence.h"
 
 #include "base/text.h"
+#include "startup/audio.h"
 #include "startup/command_line.h"
 #include "startup/definition_loader.h"
+#include "startup/languages.h"
+#include "startup/messages.h"
 #include "startup/os_info.h"
 #include "startup/run_context.h"
+#include "startup/settings_parser.h"
 #include "startup/shutdown.h"
 
 namespace nyx {
@@ -38,7 +42,36 @@ void ResolveKnownFolders(RunContext& ctx) {
   ctx.Folders.TempFolder = WithoutTrailingBackslash(ctx.platform.TempFolder());
 }
 
+void ShowMessageOnStartup(RunContext& ctx) {
+  const std::string& text = ctx.Settings.MessageOnStartup;
+  if (!Trim(text).empty() && ctx.SilentLevel == 0) ShowNotice(ctx, text);
+}
+
+void PrepareMusic(RunContext& ctx) {
+  if (!ctx.Settings.AudioPlay || ctx.SilentLevel != 0) return;
+  if (ctx.Settings.ShowWelcome) {
+    ctx.Flags.AudioState = 1;
+    StartAudio(ctx, ctx.Settings.AudioLoop);
+  } else {
+    ctx.Flags.AudioState = 2;  // the main window starts it after its checks
+  }
+}
+
 }  // namespace
+
+ui::Font SplashLabelFont(const RunContext& ctx) {
+  ui::Font f;
+  f.face = "Arial";
+  f.points = 24;
+  f.bold = true;
+  if (NeedsLanguageFont(ctx.LanguageBase)) ApplyLanguageFont(ctx.LanguageBase, f, 0);
+  return f;
+}
+
+void CheckLanguageCanBeShown(RunContext& ctx) {
+  const std::string welcome = Message(ctx, msg::Welcome);
+  if (!ctx.host.CanShowText(SplashLabelFont(ctx), welcome)) ctx.LanguageBase = 100;
+}
 
 std::string ProgramTitle(const std::string& fileDescription) {
   if (Trim(fileDescription).empty() || Contains(Upper(fileDescription), "NYX SETUP")) return "";
@@ -47,11 +80,17 @@ std::string ProgramTitle(const std::string& fileDescription) {
 
 void RunStartup(RunContext& ctx) {
   ReadStartupValues(ctx);
+  ChooseLanguage(ctx);
   LoadDefinition(ctx);
   IndexSections(ctx);
+  ParseSettings(ctx, ParsePass::Early);
+  ChooseLanguage(ctx);
   ResolveKnownFolders(ctx);
+  ShowMessageOnStartup(ctx);
   ctx.SourceOnCd =
       ctx.platform.FileExists(WithoutTrailingBackslash(ctx.SetupFolder) + "\\cdflag.dat");
+  PrepareMusic(ctx);
+  CheckLanguageCanBeShown(ctx);
 }
 
 void UnknownStartupError(RunContext& ctx, int errorNumber) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ui/form_model.h"
+
 namespace nyx {
 
 struct RunContext;
@@ -15,6 +17,14 @@ constexpr char kUnknownErrorText[] =
 // The program title from the own file's description; empty when the
 // description is blank or names the builder (the default title then stays).
 std::string ProgramTitle(const std::string& fileDescription);
+
+// The font of the splash window's labels (Arial 24 bold, or the language's).
+ui::Font SplashLabelFont(const RunContext& ctx);
+
+// The run goes on in English when the welcome text of the chosen language
+// cannot be shown: the splash label's font, as the system realises it, lacks
+// glyphs for it (the system has no font for that script).
+void CheckLanguageCanBeShown(RunContext& ctx);
 
 // Runs the start-up steps in their order. Ends the run itself on every
 // early exit.

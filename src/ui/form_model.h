@@ -94,6 +94,9 @@ class WindowHost {
   // Height and width (twips) of `text` in `font`, wrapped at `wrapWidth` twips
   // when wrapWidth > 0.
   virtual Size MeasureText(const Font& font, const std::string& text, int wrapWidth) = 0;
+  // True when `font` (as the system realises it) has a glyph for every
+  // character of `text`, so that the text can be shown as written.
+  virtual bool CanShowText(const Font& font, const std::string& text) = 0;
   // Shows the form centred on the screen and runs its modal loop until the
   // handlers set events.close.
   virtual void ShowModal(Form& form, FormEvents& events) = 0;

@@ -59,6 +59,28 @@ void FakeWindows::AddRegistryKey(RegistryRoot root, const std::string& key, Regi
   registry_.insert(std::to_string(int(root)) + "|" + std::to_string(int(view)) + "|" + Upper(key));
 }
 
+namespace {
+std::string RegistryName(RegistryRoot root, const std::string& key, RegistryView view) {
+  return std::to_string(int(root)) + "|" + std::to_string(int(view)) + "|" + Upper(key);
+}
+}  // namespace
+
+void FakeWindows::AddRegistryString(RegistryRoot root, const std::string& key,
+                                    const std::string& name, const std::string& value,
+                                    RegistryView view) {
+  AddRegistryKey(root, key, view);
+  registryStrings_[RegistryName(root, key, view) + "|" + Upper(name)] = value;
+}
+
+std::optional<std::string> FakeWindows::RegistryString(RegistryRoot root,
+                                                       const std::string& subKey,
+                                                       const std::string& valueName,
+                                                       RegistryView view) {
+  auto it = registryStrings_.find(RegistryName(root, subKey, view) + "|" + Upper(valueName));
+  if (it == registryStrings_.end()) return std::nullopt;
+  return it->second;
+}
+
 void FakeWindows::MakeFolderReadOnly(const std::string& path) { readOnlyFolders_.insert(Key(path)); }
 void FakeWindows::MarkInUse(const std::string& path) { inUse_.insert(Key(path)); }
 

@@ -31,6 +31,8 @@ class FakeWindows : public Platform {
   std::map<int, Bytes> rcData;
   std::map<int, std::string> strings;
   std::map<std::string, std::string> versionStrings;  // name -> value of the own file
+  std::optional<uint16_t> systemLanguageId = 0x0409;
+  uint32_t tickCount = 1000;
   std::string tempFolder = "C:\\TEMP";
   std::string windowsFolder = "C:\\WINDOWS";
   std::string systemFolder = "C:\\WINDOWS\\system32";
@@ -38,6 +40,8 @@ class FakeWindows : public Platform {
   void AddFile(const std::string& path, const Bytes& content, uint32_t attributes = attr::Archive);
   void AddFolder(const std::string& path);
   void AddRegistryKey(RegistryRoot root, const std::string& key, RegistryView view);
+  void AddRegistryString(RegistryRoot root, const std::string& key, const std::string& name,
+                         const std::string& value, RegistryView view = RegistryView::Bits32);
   void MakeFolderReadOnly(const std::string& path);  // creating files there fails
   void MarkInUse(const std::string& path);           // deleting the file fails
   // Loads the string table of a resource script (lines `id "text"`).
@@ -78,6 +82,11 @@ class FakeWindows : public Platform {
   std::string SystemFolder() override { return systemFolder; }
   bool RegistryKeyExists(RegistryRoot root, const std::string& subKey,
                          RegistryView view) override;
+  std::optional<std::string> RegistryString(RegistryRoot root, const std::string& subKey,
+                                            const std::string& valueName,
+                                            RegistryView view) override;
+  std::optional<uint16_t> SystemDefaultLanguageId() override { return systemLanguageId; }
+  uint32_t TickCount() override { return tickCount; }
   std::optional<std::string> ShortPathName(const std::string& path) override;
   bool PlayWaveFile(const std::string& path, bool loop) override;
   void StopWave() override;
@@ -104,6 +113,7 @@ class FakeWindows : public Platform {
   std::set<std::string> readOnlyFolders_;
   std::set<std::string> inUse_;
   std::set<std::string> registry_;
+  std::map<std::string, std::string> registryStrings_;
   std::string currentFolder_ = "C:\\";
 };
 

@@ -30,6 +30,13 @@ ui::Size HeadlessHost::MeasureText(const ui::Font& font, const std::string& text
   return {static_cast<int>(widest) * cw, static_cast<int>(lines) * LineHeight(font.points)};
 }
 
+bool HeadlessHost::CanShowText(const ui::Font& font, const std::string& text) {
+  if (!missingCharsets.count(font.charset)) return true;
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
 void HeadlessHost::Click(ui::Form& form, ui::FormEvents& events, const std::string& control) {
   ui::Control& c = form[control];
   if (!c.visible || !c.enabled) throw std::logic_error("control cannot be clicked: " + control);

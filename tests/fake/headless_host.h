@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "ui/form_model.h"
@@ -17,6 +18,10 @@ class HeadlessHost : public ui::WindowHost {
   static int LineHeight(double points) { return static_cast<int>(points * 24); }
 
   ui::Size MeasureText(const ui::Font& font, const std::string& text, int wrapWidth) override;
+  // Plays a system without fonts for some character sets: text with other
+  // than ASCII characters in a font of such a set cannot be shown.
+  bool CanShowText(const ui::Font& font, const std::string& text) override;
+  std::set<int> missingCharsets;
   void ShowModal(ui::Form& form, ui::FormEvents& events) override;
   void DoEvents() override { ++doEventsCalls; }
 

@@ -268,6 +268,37 @@ bool Win32Platform::RegistryKeyExists(RegistryRoot root, const std::string& subK
   return true;
 }
 
+std::optional<std::string> Win32Platform::RegistryString(RegistryRoot root,
+                                                        const std::string& subKey,
+                                                        const std::string& valueName,
+                                                        RegistryView view) {
+  HKEY key = nullptr;
+  const REGSAM access = KEY_QUERY_VALUE | ViewFlag(view, QueryRunsOn64BitWindows().value_or(false));
+  if (RegOpenKeyExW(RootKey(root), Wide(subKey).c_str(), 0, access, &key) != ERROR_SUCCESS)
+    return std::nullopt;
+  const std::wstring name = Wide(valueName);
+  DWORD type = 0;
+  DWORD size = 0;
+  std::optional<std::string> result;
+  if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+      (type == REG_SZ || type == REG_EXPAND_SZ)) {
+    std::vector<wchar_t> buf(size / sizeof(wchar_t) + 1, L'\0');
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()),
+                         &size) == ERROR_SUCCESS)
+      result = Utf8(buf.data(), wcsnlen(buf.data(), buf.size()));
+  }
+  RegCloseKey(key);
+  return result;
+}
+
+std::optional<uint16_t> Win32Platform::SystemDefaultLanguageId() {
+  const LANGID id = GetSystemDefaultLangID();
+  if (id == 0) return std::nullopt;
+  return id;
+}
+
+uint32_t Win32Platform::TickCount() { return GetTickCount(); }
+
 std::optional<std::string> Win32Platform::ShortPathName(const std::string& path) {
   wchar_t buf[260];
   const DWORD n = GetShortPathNameW(Wide(path).c_str(), buf, 260);

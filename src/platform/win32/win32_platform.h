@@ -31,6 +31,11 @@ class Win32Platform final : public Platform {
   std::string SystemFolder() override;
   bool RegistryKeyExists(RegistryRoot root, const std::string& subKey,
                          RegistryView view) override;
+  std::optional<std::string> RegistryString(RegistryRoot root, const std::string& subKey,
+                                            const std::string& valueName,
+                                            RegistryView view) override;
+  std::optional<uint16_t> SystemDefaultLanguageId() override;
+  uint32_t TickCount() override;
   std::optional<std::string> ShortPathName(const std::string& path) override;
   bool PlayWaveFile(const std::string& path, bool loop) override;
   void StopWave() override;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "platform/win32/text_convert.h"
 #include "platform/win32/win32_platform.h"
@@ -243,6 +244,22 @@ ui::Size Win32WindowHost::MeasureText(const ui::Font& font, const std::string& t
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
   return {ToTwips(r.right - r.left, dpi_), ToTwips(r.bottom - r.top, dpi_)};
+}
+
+bool Win32WindowHost::CanShowText(const ui::Font& font, const std::string& text) {
+  const std::wstring w = Wide(text);
+  if (w.empty()) return true;
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, Fonts().Get(font, dpi_));
+  std::vector<WORD> glyphs(w.size());
+  const DWORD n = GetGlyphIndicesW(dc, w.c_str(), static_cast<int>(w.size()), glyphs.data(),
+                                   GGI_MARK_NONEXISTING_GLYPHS);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  if (n == GDI_ERROR) return false;
+  for (size_t i = 0; i < w.size(); ++i)
+    if (glyphs[i] == 0xFFFF && w[i] > L' ') return false;
+  return true;
 }
 
 void Win32WindowHost::ShowModal(ui::Form& form, ui::FormEvents& events) {

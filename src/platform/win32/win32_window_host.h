@@ -10,6 +10,7 @@ class Win32WindowHost final : public ui::WindowHost {
   Win32WindowHost();
   ~Win32WindowHost() override;
   ui::Size MeasureText(const ui::Font& font, const std::string& text, int wrapWidth) override;
+  bool CanShowText(const ui::Font& font, const std::string& text) override;
   void ShowModal(ui::Form& form, ui::FormEvents& events) override;
   void DoEvents() override;
 

@@ -15,7 +15,7 @@ const char* const kTempFiles[] = {"NYXTICA5.GIF", "NYXAnimSupport.exe", "NYXIU.E
 TEST(EndSetup, RemovesTheTemporaryFilesInOrderAndExitsWithZero) {
   TestRun run;
   run.ctx.Folders.TempFolder = "C:\\TEMP";
-  run.ctx.UninstallerFileName = "unins.exe";
+  run.ctx.Settings.UninstallerFileName = "unins.exe";
   for (const char* name : kTempFiles) run.windows.AddFile(std::string("C:\\TEMP\\") + name, "x");
   run.windows.AddFile("C:\\TEMP\\keep.txt", "x");
   EXPECT_EQ(run.ExpectExit([&] { EndSetup(run.ctx); }), 0);

@@ -1,0 +1,129 @@
+// Every value the setup reads from its definition, filled by ParseSettings.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nyx {
+
+enum class ParsePass { Early, Full };
+
+enum class SetupType { Application, Patch, ApplicationWithUpgradeSupport, UpgradeOnly };
+
+const char* SetupTypeName(SetupType type);
+
+// An earlier program that this setup patches or upgrades.
+struct UpgradeTarget {
+  std::string ProgramName;
+  std::string ProgramToRun;  // UPGRADETHIS: ... <RUN> program
+};
+
+struct FileTypeAssociation {
+  std::string Extension;  // with its leading period
+  std::string Program;
+  std::string Icon;
+};
+
+constexpr int kMaxUpgradeTargets = 100;
+constexpr int kUseLanguageAutomatic = 0;
+constexpr int kUseLanguageChoose = 999;
+constexpr int kDisclaimerDefaultCell = 29;
+
+struct SetupSettings {
+  // --- PROGRAMINFO ---
+  std::string Name;
+  std::string Version;  // with one trailing blank when set
+  std::string InitialFolder;
+  std::string InitialBasePath;
+  int16_t UninstallSupport = 1;
+  SetupType Type = SetupType::Application;
+  SetupType DeclaredType = SetupType::Application;
+  std::string PatchInfo;
+  std::vector<UpgradeTarget> UpgradeTargets;
+  int UpgradeTargetCount = 0;
+  bool PatchNoUninstallLink = false;
+  std::string NoInstall;  // Windows versions excluded (NOINSTALL: and NOINSTALLOS:)
+  bool UpgradeLeaveOld = false;
+  bool UpgradeLeaveOldRegistry = false;
+  int16_t UpgradeFolderMode = 1;
+  bool InstallAs64Bit = false;
+  bool ProcessRegistryAs64Bit = false;
+  bool Patch5xFormatFlag = false;
+
+  // --- PREREQUISITES: requirements ---
+  bool BypassAdminCheck = false;
+  bool AllowNonAdmin = false;
+  bool RequiresElevatedAdmin = false;
+  std::string Hd;   // upper-cased, e.g. "500MB"
+  std::string Ram;
+  std::string Cpu;
+  int16_t VideoResWidth = 0;
+  int16_t VideoResHeight = 0;
+  int16_t VideoBit = 0;
+  bool NoLimitOs = true;
+
+  // --- GUI ---
+  std::string WizardStyle = "WIZARD1";  // GUITYPE:, fixed by the early pass
+  bool Wizard4 = false;
+  bool Wizard5 = false;
+  bool Wizard6 = false;
+  std::string LeftImage;
+  std::string SmallImage;
+  bool ProgramsCheckVisible = true;
+  bool ProgramsCheckValue = true;
+  bool DesktopCheckVisible = true;
+  bool DesktopCheckValue = true;
+  bool StartMenuCheckVisible = false;
+  bool StartMenuCheckValue = true;
+  bool ShowLinkChangeOption = false;
+  bool ShowWelcome = false;
+  bool WelcomeVersion = false;
+  int16_t HiResolutionScale = 1;
+  int UseLanguage = kUseLanguageAutomatic;  // 1-12, or 999 for CHOOSE
+  bool ShowProgressBar = true;
+  std::string DisableLanguage;
+  std::string MessageOnStartup;
+  std::string MessageOnFolderChange;
+  std::string MessageOnSuccess;
+
+  // --- DISCLAIMER ---
+  std::string DisclaimerText;
+  std::array<std::string, kDisclaimerDefaultCell + 1> DisclaimerFiles;  // by language number
+  int16_t DisclaimerType = 0;
+
+  // --- MISCELLANEOUS ---
+  bool AudioPlay = false;
+  bool AudioLoop = false;
+  std::string ProgramToOpen;
+  bool OpenProgramChecked = true;
+  std::string ReadmeToOpen;
+  bool OpenReadmeChecked = true;
+  std::string OpenUrlInstall;
+  std::string OpenUrlUninstall;
+  std::string SetInstalledPatch;
+  std::string SetInstalledPatchIfExist;
+  bool KeepLogFile = false;
+  bool ShowSuccessful = true;
+  int16_t AutoKeepExtraFiles = 0;
+  int16_t Reboot = 0;
+  bool ForceShellUpdate = true;
+  std::string ArpIcon;
+  int16_t UninstallShellRefresh = 0;
+  bool NoVirtualStoreProcess = false;
+  bool NoSystemRestore = false;
+  bool InstallIU = false;
+  std::vector<FileTypeAssociation> FileTypeAssociations;
+
+  // --- PUBLISHERINFO ---
+  std::string Publisher;
+  std::string PublisherUrl;
+  std::string SupportUrl;
+
+  // --- derived ---
+  std::string ProgramFileStem;
+  std::string UninstallerFileName;  // "Uninstall-" & stem & ".exe" with uninstall support
+};
+
+}  // namespace nyx
