@@ -68,6 +68,14 @@ ui::Font SplashLabelFont(const RunContext& ctx) {
   return f;
 }
 
+double SplashFontSize(int languageBase, const std::string& label1) {
+  const size_t length = CharCount(label1);
+  if (languageBase > 700 || length <= 23) return 24;
+  if (length <= 27) return 20;
+  if (length <= 31) return 18;
+  return 16;
+}
+
 void CheckLanguageCanBeShown(RunContext& ctx) {
   const std::string welcome = Message(ctx, msg::Welcome);
   if (!ctx.host.CanShowText(SplashLabelFont(ctx), welcome)) ctx.LanguageBase = 100;

@@ -21,6 +21,11 @@ std::string ProgramTitle(const std::string& fileDescription);
 // The font of the splash window's labels (Arial 24 bold, or the language's).
 ui::Font SplashLabelFont(const RunContext& ctx);
 
+// Point size of both splash labels for the name line `label1`: long names
+// shrink the design's 24 points, except in the East Asian languages and
+// Russian.
+double SplashFontSize(int languageBase, const std::string& label1);
+
 // The run goes on in English when the welcome text of the chosen language
 // cannot be shown: the splash label's font, as the system realises it, lacks
 // glyphs for it (the system has no font for that script).

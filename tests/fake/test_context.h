@@ -1,5 +1,5 @@
 // A run context over the fake Windows and the headless host, with the
-// English message table of the real resources and the real notice window.
+// message table of the real resources and the real notice window.
 #pragma once
 
 #include "fake/fake_windows.h"
@@ -15,8 +15,21 @@ struct TestRun {
   RunContext ctx{windows, host};
 
   TestRun() {
-    windows.LoadStringTable(NYX_SOURCE_DIR "/resources/messages/english.rc");
+    windows.strings = MessageTable();
     ctx.showNotice = ui::ShowNotice1;
+  }
+
+  // The string table of all twelve languages, read once.
+  static const std::map<int, std::string>& MessageTable() {
+    static const std::map<int, std::string> table = [] {
+      FakeWindows w;
+      for (const char* language : {"english", "french", "spanish", "german", "italian", "dutch",
+                                   "portuguese", "japanese", "korean", "chinese_traditional",
+                                   "chinese_simplified", "russian"})
+        w.LoadStringTable(std::string(NYX_SOURCE_DIR "/resources/messages/") + language + ".rc");
+      return w.strings;
+    }();
+    return table;
   }
 
   // Runs `step`, which must end the process; returns its exit code.

@@ -1,2 +1,3 @@
 """Importing this package registers every scenario."""
 from . import definition_loading  # noqa: F401
+from . import settings_and_languages  # noqa: F401

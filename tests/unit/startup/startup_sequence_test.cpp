@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake/test_context.h"
+#include "startup/audio.h"
 
 namespace nyx {
 namespace {
@@ -72,6 +73,95 @@ TEST(UnknownStartupError, NamesTheErrorNumber) {
             std::vector<std::string>{
                 "ERROR: An unknown serious error occurred which prevents Setup from launching.  "
                 "This program cannot be installed on your computer. Error #: 7."});
+}
+
+}  // namespace
+}  // namespace nyx
+
+namespace nyx {
+namespace {
+
+TEST(SplashFontSize, LongNamesShrinkInWesternLanguages) {
+  struct Case {
+    int base;
+    size_t length;
+    double points;
+  };
+  const Case cases[] = {{100, 23, 24}, {100, 24, 20}, {700, 27, 20}, {100, 28, 18},
+                        {400, 31, 18}, {100, 32, 16}, {800, 40, 24}, {1200, 40, 24}};
+  for (const auto& c : cases)
+    EXPECT_EQ(SplashFontSize(c.base, std::string(c.length, 'x')), c.points)
+        << c.base << " " << c.length;
+}
+
+const char kGerman[] =
+    "<PROGRAMINFO>\r\nNAME:App\r\n</PROGRAMINFO>\r\n<GUI>\r\nUSELANGUAGE:GERMAN\r\n"
+    "MSGONSTARTUP:Willkommen!\r\n</GUI>\r\n<INSTALL>\r\n</INSTALL>\r\n";
+
+TEST(RunStartup, ShowsTheMessageOnStartupInTheChosenLanguage) {
+  test::TestRun run;
+  run.windows.rcData[17] = kGerman;
+  RunStartup(run.ctx);
+  EXPECT_EQ(run.ctx.LanguageBase, 400);
+  ASSERT_EQ(run.host.shown.size(), 1u);
+  EXPECT_EQ(run.host.shown[0].caption, "Hinweis");
+  EXPECT_EQ(run.host.shown[0]["Label1"].text, "Willkommen!");
+}
+
+TEST(RunStartup, SilentRunsShowNoMessageOnStartup) {
+  test::TestRun run;
+  run.windows.rcData[17] =
+      "<PROGRAMINFO>\r\nNAME:App\r\nTYPE:PATCH\r\n</PROGRAMINFO>\r\n<GUI>\r\n"
+      "MSGONSTARTUP:Hello\r\n</GUI>\r\n<INSTALL>\r\n</INSTALL>\r\n";
+  run.windows.commandLine = "/SILENT";
+  RunStartup(run.ctx);
+  EXPECT_EQ(run.ctx.SilentLevel, 1);
+  EXPECT_TRUE(run.host.shown.empty());
+}
+
+TEST(RunStartup, MusicStartsWithTheSplashOrWaitsForTheMainWindow) {
+  struct Case {
+    const char* gui;
+    const char* commandLine;
+    int audioState;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"SHOWWELCOME:1", "", 1, {"wave:C:\\DIST\\AUDIO.WAV loop"}},
+      {"SHOWWELCOME:0", "", 2, {}},
+  };
+  for (const auto& c : cases) {
+    test::TestRun run;
+    run.windows.rcData[17] = std::string("<PROGRAMINFO>\r\nNAME:App\r\n</PROGRAMINFO>\r\n<GUI>\r\n") +
+                             c.gui +
+                             "\r\n</GUI>\r\n<MISCELLANEOUS>\r\nAUDIOPLAY:1\r\nAUDIOLOOP:1\r\n"
+                             "</MISCELLANEOUS>\r\n<INSTALL>\r\n</INSTALL>\r\n";
+    run.windows.AddFile("C:\\dist\\audio.wav", "RIFF");
+    run.windows.AddFile("C:\\dist\\audio.mp3", "ID3");
+    RunStartup(run.ctx);
+    EXPECT_EQ(run.ctx.Flags.AudioState, c.audioState) << c.gui;
+    EXPECT_EQ(run.windows.soundCalls, c.calls) << c.gui;
+  }
+}
+
+TEST(StartAudio, PlaysMp3ThroughTheCommandInterface) {
+  test::TestRun run;
+  run.ctx.SetupFolder = "C:\\dist\\";
+  run.windows.AddFile("C:\\dist\\audio.mp3", "ID3");
+  StartAudio(run.ctx, false);
+  StopAudio(run.ctx);
+  EXPECT_EQ(run.windows.soundCalls,
+            (std::vector<std::string>{"mci:play C:\\DIST\\AUDIO.MP3", "mci:close all"}));
+}
+
+TEST(RunStartup, RussianWithoutACyrillicFontContinuesInEnglish) {
+  test::TestRun run;
+  run.windows.rcData[17] =
+      "<PROGRAMINFO>\r\nNAME:App\r\n</PROGRAMINFO>\r\n<GUI>\r\nUSELANGUAGE:RUSSIAN\r\n</GUI>\r\n"
+      "<INSTALL>\r\n</INSTALL>\r\n";
+  run.host.missingCharsets = {204};
+  RunStartup(run.ctx);
+  EXPECT_EQ(run.ctx.LanguageBase, 100);
 }
 
 }  // namespace

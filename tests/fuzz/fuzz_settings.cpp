@@ -1,0 +1,34 @@
+// Feeds arbitrary definitions to both passes of the settings parser. Every
+// input must either parse or end the run through its notice or error box.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fake/test_context.h"
+#include "startup/languages.h"
+#include "startup/settings_parser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  nyx::test::TestRun run;
+  run.ctx.SetupFolder = "C:\\dist";
+  run.ctx.CommandLine = (data[0] & 1) ? "/VERYSILENT" : "";
+  run.ctx.Flags.AnimationUnavailable = data[0] & 2;
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  run.ctx.Definition.Lines = nyx::SplitFileLines(run.windows.AnsiToUtf8(text));
+  if (run.ctx.Definition.LineCount() > nyx::kMaxDefinitionLines) return 0;
+  nyx::BuildSectionIndex(run.ctx.Definition);
+  try {
+    nyx::ParseSettings(run.ctx, nyx::ParsePass::Early);
+    nyx::ChooseLanguage(run.ctx);
+    nyx::ParseSettings(run.ctx, nyx::ParsePass::Full);
+    const auto& s = run.ctx.Settings;
+    if (s.UpgradeTargets.size() > nyx::kMaxUpgradeTargets) abort();
+    if (s.UpgradeFolderMode < 1 || s.UpgradeFolderMode > 3) abort();
+    if (run.ctx.LanguageBase < 100 || run.ctx.LanguageBase > 1200) abort();
+  } catch (const nyx::test::ProcessExited& e) {
+    if (e.exitCode != 0) abort();
+    if (run.NoticeTexts().empty() && run.windows.messageBoxes.empty()) abort();
+  }
+  return 0;
+}
