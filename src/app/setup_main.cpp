@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "app/engine_test_entry.h"
+#include "engine/install_section.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_window_host.h"
 #include "startup/run_context.h"
@@ -34,8 +36,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   nyx::win32::Win32WindowHost host;
   nyx::RunContext ctx(platform, host);
   ctx.showNotice = nyx::ui::ShowNotice1;
+  ctx.sectionReaders.Install = nyx::ReadInstallSection;
   try {
     nyx::RunStartup(ctx);
+    nyx::RunEngineTestInstall(ctx);
   } catch (const std::bad_alloc&) {
     nyx::UnknownStartupError(ctx, kOutOfMemory);
   } catch (...) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nyx {
 
@@ -44,6 +45,22 @@ constexpr uint32_t Directory = 0x10;
 constexpr uint32_t Archive = 0x20;
 constexpr uint32_t Normal = 0x80;
 }  // namespace attr
+
+// One entry of a folder listing.
+struct FolderEntry {
+  std::string name;
+  uint32_t attributes = 0;
+  uint64_t size = 0;
+};
+
+// The fixed file version of a version resource: four 16-bit parts.
+struct FixedVersion {
+  uint32_t mostSignificant = 0;   // major << 16 | minor
+  uint32_t leastSignificant = 0;  // revision << 16 | build
+};
+
+// How calling a DLL's entry point on a worker thread ended.
+enum class DllCallResult { Completed, NotLoaded, NoEntryPoint, TimedOut };
 
 // A file opened for writing; closed by Close() or when destroyed.
 class WritableFile {
@@ -87,6 +104,28 @@ class Platform {
   virtual bool DeleteOneFile(const std::string& path) = 0;
   virtual std::optional<uint32_t> GetAttributes(const std::string& path) = 0;
   virtual bool SetAttributes(const std::string& path, uint32_t attributes) = 0;
+  // Entries matching `pattern` (a folder & "\\" & wildcard, as the system's
+  // file search takes it), without "." and "..", hidden and system included.
+  virtual std::vector<FolderEntry> ListFolder(const std::string& pattern) = 0;
+  virtual std::optional<uint64_t> FileSize(const std::string& path) = 0;
+  virtual bool CreateFolder(const std::string& path) = 0;
+  virtual bool RemoveFolder(const std::string& path) = 0;  // only an empty folder
+  // Copies a file, replacing an existing target; 0 on success, else the
+  // Windows error number.
+  virtual uint32_t CopyWholeFile(const std::string& source, const std::string& target) = 0;
+  // Opens a file for appending (created when missing).
+  virtual std::unique_ptr<WritableFile> OpenFileForAppend(const std::string& path) = 0;
+  // Windows error number of the last failed file call of this interface.
+  virtual uint32_t LastErrorNumber() = 0;
+  // Asks Windows to move `source` onto `target` at the next restart (an
+  // empty target deletes `source` then), replacing an existing target.
+  virtual bool MoveFileAtRestart(const std::string& source, const std::string& target) = 0;
+  // The version resource's fixed file version; nullopt when the file has no
+  // version information.
+  virtual std::optional<FixedVersion> FileVersion(const std::string& path) = 0;
+  // Free bytes on the volume of `path`.
+  virtual std::optional<uint64_t> DiskFreeBytes(const std::string& path) = 0;
+
   virtual std::string CurrentFolder() = 0;
   // Changes the current drive and folder; also accepts network paths.
   virtual bool SetCurrentFolder(const std::string& path) = 0;
@@ -94,6 +133,19 @@ class Platform {
   virtual std::string TempFolder() = 0;
   virtual std::string WindowsFolder() = 0;
   virtual std::string SystemFolder() = 0;
+  // The 32-bit system folder of 64-bit Windows; empty elsewhere.
+  virtual std::string SysWow64Folder() = 0;
+  // A shell special folder by its id (0x1A application data, ...); nullopt
+  // when the shell cannot name it.
+  virtual std::optional<std::string> SpecialFolder(int id) = 0;
+
+  // --- 64-bit file-system redirection ----------------------------------------
+  // As a 32-bit setup on 64-bit Windows sees it: while redirection is on
+  // (the start state), the 64-bit system folder means the 32-bit one. The x64
+  // build plays that redirection itself so that it installs what the x86
+  // build installs. Both return false when the switch is not available.
+  virtual bool DisableFsRedirection() = 0;
+  virtual bool RevertFsRedirection() = 0;
 
   // --- Registry --------------------------------------------------------------
   virtual bool RegistryKeyExists(RegistryRoot root, const std::string& subKey,
@@ -103,11 +155,28 @@ class Platform {
                                                     const std::string& valueName,
                                                     RegistryView view) = 0;
 
+  // Sets a text value (REG_EXPAND_SZ when `expandable`), creating the key.
+  virtual bool SetRegistryString(RegistryRoot root, const std::string& subKey,
+                                 const std::string& valueName, const std::string& value,
+                                 bool expandable, RegistryView view) = 0;
+
+  // --- Programs and libraries --------------------------------------------------
+  // Starts a command line and waits for it to end; nullopt when it could not
+  // be started, else its exit code.
+  virtual std::optional<uint32_t> RunAndWait(const std::string& commandLine) = 0;
+  // Loads a DLL, calls its exported entry point (no arguments) on a worker
+  // thread and waits at most `timeoutMs` for it to return.
+  virtual DllCallResult CallDllEntryPoint(const std::string& path, const std::string& entryPoint,
+                                          uint32_t timeoutMs) = 0;
+
   // --- Locale and clock --------------------------------------------------------
   // The language id of the system locale; nullopt when Windows cannot say.
   virtual std::optional<uint16_t> SystemDefaultLanguageId() = 0;
   // Milliseconds since Windows started; seeds pseudo-random choices.
   virtual uint32_t TickCount() = 0;
+  // The current date and time in the system's general format (short date,
+  // blank, long time), as log lines begin.
+  virtual std::string NowText() = 0;
 
   // --- Sound -----------------------------------------------------------------
   // The 8.3 form of a path; nullopt when Windows cannot give one.

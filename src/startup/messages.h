@@ -17,6 +17,8 @@ constexpr int Ok = 23;
 constexpr int KeepLog = 24;
 constexpr int FilesMissing = 34;
 constexpr int NoUninstaller = 35;
+constexpr int FilesExist = 36;
+constexpr int InstallFailed = 37;
 constexpr int NoRestartNow = 41;
 }  // namespace msg
 

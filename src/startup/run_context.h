@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "startup/os_info.h"
@@ -20,11 +21,60 @@ struct KnownFolders {
   std::string WindowsFolder;
   std::string SystemFolder;
   std::string TempFolder;
+  std::string SysWow64Folder;      // 64-bit Windows only
+  std::string ProgramFilesFolder;
+  std::string CommonFilesFolder;
+  bool AdminFoldersUsed = false;   // the definition names folders of all users
+};
+
+// One file line of the INSTALL section, or a support entry of the driver.
+struct InstallEntry {
+  std::string Source;
+  std::string Destination;
+  int16_t ErrorMode = 1;
+  int16_t OverwriteMode = 0;
+  bool IsUninstaller = false;  // the reserved first entry with uninstall support
+};
+
+// What one install run did and decided: the engine's lists, counters and
+// flags, used by the roll-back and the uninstall data.
+struct InstallRun {
+  std::vector<InstallEntry> Entries;
+  std::vector<std::string> InstalledFileList;
+  std::vector<std::string> CreatedFolders;
+  bool AbortInstall = false;
+  bool CancelAllowed = false;
+  bool RollbackByUninstaller = false;
+  bool NoRestorePoint = false;
+  bool FilesNotInstalled = false;
+  int InstalledFileCount = 0;
+  int OverwrittenFileCount = 0;
+  int InUseCount = 0;
+  // System-file backups: how many this run made, and their numbered folder.
+  int SystemBackupCount = 0;
+  int SystemBackupFolder = 0;
+  // Overwrite backups: the numbered folder (0 before the first) and the
+  // open index file.
+  int OverwriteBackupFolder = 0;
+  std::unique_ptr<WritableFile> OverwriteIndex;
+  bool OverwriteIndexUsed = false;
+  // The redirection state changed by the last system file, to be restored.
+  bool RedirectionChanged = false;
 };
 
 // State shared by the windows and the engine.
 struct InstallState {
   std::string ProgramPath;        // the chosen program folder
+  bool ProgramPathMade = false;   // the window created the program folder
+  std::string InitCurrentDir;     // the setup folder, where the distribution lies
+  std::string progpath;           // the default program path of the main window
+  std::string thelet;             // the drive letter chosen in the main window
+  int InstallRights = 1;          // 1 all users, 2 a non-administrator for himself
+  bool AdminAccount = true;
+  // The earlier installation that an upgrade or patch works on, found by
+  // the upgrade search; an empty name means none was found.
+  std::string OldProgramName;
+  std::string OldInstallFolder;
   std::string TheCaptionLine;     // text of the next notice
   std::string TheCaptionFrmCapt;  // caption of the next notice; cleared when used
   bool PatchReboot = false;       // the notice offers "do not restart now"
@@ -37,6 +87,22 @@ struct InstallLog {
   std::string LogFilePath;             // full path; stays set after closing
 };
 
+// What the checks of the computer found, as the log header reports it.
+// Filled by the requirement checks; an empty text or a zero number is unknown.
+struct SystemFacts {
+  int VideoWidth = 0;   // pixels
+  int VideoHeight = 0;
+  int VideoBits = 0;
+  std::string CpuSpeed;
+  std::string DiskTotal;  // of the program folder's drive
+  std::string DiskFree;
+  std::string MemoryTotal;
+  std::string MemoryFree;
+  // The diagnostic text of each custom prerequisite, in definition order;
+  // the log header writes the non-empty ones and clears them.
+  std::vector<std::string> PrerequisiteResults;
+};
+
 struct RunFlags {
   bool AnimationOff = false;
   bool AnimationUnavailable = false;
@@ -44,6 +110,9 @@ struct RunFlags {
   bool OfferKeepLog = false;
   bool RemoveLogRequested = false;
   bool RestartRequest = false;
+  bool ShellRefreshRequest = false;
+  bool RestorePointRequested = false;
+  bool WizardActive = false;
   bool Timer1Running = false;  // the splash fade timer
 };
 
@@ -75,6 +144,8 @@ struct RunContext {
   InstallState State;
   InstallLog Log;
   RunFlags Flags;
+  InstallRun Run;
+  SystemFacts Facts;
   AudioPlayback Audio;
 
   // Shows State.TheCaptionLine in the notice window, modally. Wired by the
@@ -89,6 +160,14 @@ struct RunContext {
     std::function<void(RunContext&)> Install, UpgradeFiles, Links, Registry, UninstallFiles,
         UninstallRegistry, RunPrograms, UninstallRunPrograms;
   } sectionReaders;
+
+  // What the engine asks of the windows and of later steps while it runs.
+  struct EngineHooks {
+    std::function<void(RunContext&)> ProgressStep;     // the wizard's activity bar
+    std::function<void(RunContext&)> ClosePleaseWait;  // the classic path's busy window
+    // The last roll-back steps: transferred upgrade files, the restore point.
+    std::function<void(RunContext&)> AfterRollBack;
+  } engineHooks;
 };
 
 }  // namespace nyx

@@ -514,6 +514,16 @@ void CallReader(RunContext& ctx, const std::function<void(RunContext&)>& reader)
 
 }  // namespace
 
+const char* SetupTypeName(SetupType type) {
+  switch (type) {
+    case SetupType::Application: return "Application";
+    case SetupType::Patch: return "Patch";
+    case SetupType::ApplicationWithUpgradeSupport: return "ApplicationWithUpgradeSupport";
+    case SetupType::UpgradeOnly: return "UpgradeOnly";
+  }
+  return "Application";
+}
+
 std::string MakeProgramFileStem(const std::string& name) {
   static const std::string kRemoved = " .<>}{[]()!@#$%^&*;:,?/\\'+~`\"";
   std::string stem;

@@ -56,10 +56,14 @@ void FatalNotice(RunContext& ctx, const std::string& text) {
   EndSetup(ctx);
 }
 
+void RemoveTemporaryFiles(RunContext& ctx) {
+  DeleteTempFiles(ctx, {"NYXTEMP.GIF", "NYXAnimSupport.exe", "NYXIU.EXE", UninstallerTempCopy(ctx)});
+}
+
 void CloseInstallLog(RunContext& ctx) {
   CloseLogFile(ctx);
   if (LogLiesInProgramFolder(ctx)) ctx.platform.SetAttributes(ctx.Log.LogFilePath, attr::ReadOnly);
-  DeleteTempFiles(ctx, {"NYXTEMP.GIF", "NYXAnimSupport.exe", "NYXIU.EXE", UninstallerTempCopy(ctx)});
+  RemoveTemporaryFiles(ctx);
 }
 
 void DeleteInstallLog(RunContext& ctx) {

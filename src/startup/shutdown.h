@@ -17,6 +17,10 @@ struct RunContext;
 // Shows `text` in the notice window and returns when the user closed it.
 void ShowNotice(RunContext& ctx, const std::string& text);
 
+// Deletes the temporary files that a failed or stopped install leaves:
+// NYXTEMP.GIF, NYXAnimSupport.exe, NYXIU.EXE and the uninstaller's copy.
+void RemoveTemporaryFiles(RunContext& ctx);
+
 // Closes the install log; a log in the program folder becomes read-only.
 void CloseInstallLog(RunContext& ctx);
 

@@ -1,6 +1,7 @@
 #include "startup/startup_sequence.h"
 
 #include "base/text.h"
+#include "engine/folders.h"
 #include "startup/audio.h"
 #include "startup/command_line.h"
 #include "startup/definition_loader.h"
@@ -34,12 +35,6 @@ void ReadStartupValues(RunContext& ctx) {
   ctx.ExeFolder = loc.ExeFolder;
   ctx.CommandLine = loc.CommandLine;
   p.SetCurrentFolder(ctx.SetupFolder);
-}
-
-void ResolveKnownFolders(RunContext& ctx) {
-  ctx.Folders.WindowsFolder = WithoutTrailingBackslash(ctx.platform.WindowsFolder());
-  ctx.Folders.SystemFolder = WithoutTrailingBackslash(ctx.platform.SystemFolder());
-  ctx.Folders.TempFolder = WithoutTrailingBackslash(ctx.platform.TempFolder());
 }
 
 void ShowMessageOnStartup(RunContext& ctx) {
@@ -93,7 +88,7 @@ void RunStartup(RunContext& ctx) {
   IndexSections(ctx);
   ParseSettings(ctx, ParsePass::Early);
   ChooseLanguage(ctx);
-  ResolveKnownFolders(ctx);
+  ResolveSystemFolders(ctx);
   ShowMessageOnStartup(ctx);
   ctx.SourceOnCd =
       ctx.platform.FileExists(WithoutTrailingBackslash(ctx.SetupFolder) + "\\cdflag.dat");

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "base/text.h"
+#include "platform/fs_redirection.h"
 
 namespace nyx::test {
 
@@ -39,7 +40,11 @@ FakeWindows::FakeWindows() {
 
 std::string FakeWindows::Key(const std::string& path) { return Upper(WithoutTrailingBackslash(path)); }
 
-std::string FakeWindows::Absolute(const std::string& path) const {
+std::string FakeWindows::Absolute(const std::string& rawPath) const {
+  // Long-path forms name the same file: \\?\C:\x is C:\x, \\?\UNC\s\x is \\s\x.
+  std::string path = rawPath;
+  if (Upper(path.substr(0, 8)) == "\\\\?\\UNC\\") path = "\\\\" + path.substr(8);
+  else if (path.rfind("\\\\?\\", 0) == 0) path = path.substr(4);
   const bool absolute = (path.size() > 1 && path[1] == ':') || path.rfind("\\\\", 0) == 0;
   if (absolute) return path;
   return WithoutTrailingBackslash(currentFolder_) + "\\" + path;
@@ -163,41 +168,43 @@ Bytes FakeWindows::Utf8ToAnsi(const std::string& text) {
   return out;
 }
 
-bool FakeWindows::FileExists(const std::string& path) { return files_.count(Key(Absolute(path))) > 0; }
+bool FakeWindows::FileExists(const std::string& path) { return files_.count(Key(Resolve(path))) > 0; }
 
 bool FakeWindows::FolderExists(const std::string& path) {
-  return folders_.count(Key(Absolute(path))) > 0;
+  return folders_.count(Key(Resolve(path))) > 0;
 }
 
 std::optional<Bytes> FakeWindows::ReadWholeFile(const std::string& path) {
-  auto it = files_.find(Key(Absolute(path)));
+  auto it = files_.find(Key(Resolve(path)));
   if (it == files_.end()) return std::nullopt;
   return it->second.content;
 }
 
 std::unique_ptr<WritableFile> FakeWindows::CreateFileForWriting(const std::string& path) {
-  const std::string abs = Absolute(path);
+  const std::string abs = Resolve(path);
   const std::string folder = Key(FolderOf(abs));
-  if (!folders_.count(folder) || readOnlyFolders_.count(folder)) return nullptr;
+  if (!folders_.count(folder)) return Fail(3), nullptr;
+  if (readOnlyFolders_.count(folder)) return Fail(5), nullptr;
   auto it = files_.find(Key(abs));
-  if (it != files_.end() && (it->second.attributes & attr::ReadOnly)) return nullptr;
-  if (inUse_.count(Key(abs))) return nullptr;
+  if (it != files_.end() && (it->second.attributes & attr::ReadOnly)) return Fail(5), nullptr;
+  if (inUse_.count(Key(abs))) return Fail(32), nullptr;
   files_[Key(abs)] = File{abs, Bytes(), attr::Archive};
   return std::make_unique<FakeFile>(*this, Key(abs));
 }
 
 bool FakeWindows::DeleteOneFile(const std::string& path) {
-  const std::string key = Key(Absolute(path));
+  const std::string key = Key(Resolve(path));
   auto it = files_.find(key);
-  if (it == files_.end() || inUse_.count(key) || (it->second.attributes & attr::ReadOnly))
-    return false;
+  if (it == files_.end()) return Fail(2);
+  if (inUse_.count(key)) return Fail(32);
+  if (it->second.attributes & attr::ReadOnly) return Fail(5);
   deletedFiles.push_back(it->second.path);
   files_.erase(it);
   return true;
 }
 
 std::optional<uint32_t> FakeWindows::GetAttributes(const std::string& path) {
-  const std::string key = Key(Absolute(path));
+  const std::string key = Key(Resolve(path));
   auto it = files_.find(key);
   if (it != files_.end()) return it->second.attributes;
   if (folders_.count(key)) return attr::Directory;
@@ -205,10 +212,173 @@ std::optional<uint32_t> FakeWindows::GetAttributes(const std::string& path) {
 }
 
 bool FakeWindows::SetAttributes(const std::string& path, uint32_t attributes) {
-  auto it = files_.find(Key(Absolute(path)));
-  if (it == files_.end()) return false;
-  it->second.attributes = attributes == attr::Normal ? attr::Normal : attributes;
+  const std::string key = Key(Resolve(path));
+  auto it = files_.find(key);
+  if (it != files_.end()) {
+    it->second.attributes = attributes;
+    return true;
+  }
+  if (!folders_.count(key)) return Fail(2);
+  folderAttributes_[key] = attributes;
   return true;
+}
+
+std::string FakeWindows::Resolve(const std::string& path) const {
+  const std::string abs = Absolute(path);
+  if (!runsOn64Bit.value_or(false) || !redirectionOn) return abs;
+  return RedirectSystemPath(abs, systemFolder, sysWow64Folder);
+}
+
+namespace {
+
+// The system's wildcard match: "*" any run, "?" one character, no case.
+bool WildcardMatch(const std::string& pattern, const std::string& name) {
+  const std::string p = Upper(pattern), n = Upper(name);
+  if (p == "*.*" || p == "*") return true;
+  size_t pi = 0, ni = 0, star = std::string::npos, mark = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
+      ++pi, ++ni;
+    } else if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      mark = ni;
+    } else if (star != std::string::npos) {
+      pi = star + 1;
+      ni = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && (p[pi] == '*' || p[pi] == '.')) ++pi;
+  return pi == p.size();
+}
+
+}  // namespace
+
+std::vector<FolderEntry> FakeWindows::ListFolder(const std::string& pattern) {
+  const std::string resolved = Resolve(pattern);
+  const std::string folder = Key(FolderOf(resolved));
+  const std::string wildcard = resolved.substr(resolved.find_last_of('\\') + 1);
+  std::vector<FolderEntry> out;
+  for (const auto& f : folders_) {
+    if (Key(FolderOf(f)) != folder || f == folder) continue;
+    const std::string name = f.substr(f.find_last_of('\\') + 1);
+    auto a = folderAttributes_.find(f);
+    if (WildcardMatch(wildcard, name))
+      out.push_back({name, attr::Directory | (a == folderAttributes_.end() ? 0 : a->second), 0});
+  }
+  for (const auto& [key, file] : files_) {
+    if (Key(FolderOf(key)) != folder) continue;
+    const std::string name = file.path.substr(file.path.find_last_of('\\') + 1);
+    if (WildcardMatch(wildcard, name)) out.push_back({name, file.attributes, file.content.size()});
+  }
+  return out;
+}
+
+std::optional<uint64_t> FakeWindows::FileSize(const std::string& path) {
+  auto it = files_.find(Key(Resolve(path)));
+  if (it == files_.end()) return std::nullopt;
+  return it->second.content.size();
+}
+
+bool FakeWindows::CreateFolder(const std::string& path) {
+  const std::string key = Key(Resolve(path));
+  if (folders_.count(key) || files_.count(key)) return Fail(183);  // a file blocks the name too
+  const std::string parent = Key(FolderOf(Resolve(path)));
+  if (!folders_.count(parent)) return Fail(3);
+  if (readOnlyFolders_.count(parent)) return Fail(5);
+  folders_.insert(key);
+  return true;
+}
+
+bool FakeWindows::RemoveFolder(const std::string& path) {
+  const std::string key = Key(Resolve(path));
+  if (!folders_.count(key)) return Fail(2);
+  for (const auto& f : folders_)
+    if (f != key && Key(FolderOf(f)) == key) return Fail(145);
+  for (const auto& [k, file] : files_)
+    if (Key(FolderOf(k)) == key) return Fail(145);
+  folders_.erase(key);
+  folderAttributes_.erase(key);
+  return true;
+}
+
+uint32_t FakeWindows::CopyWholeFile(const std::string& source, const std::string& target) {
+  auto src = files_.find(Key(Resolve(source)));
+  if (src == files_.end()) return Fail(2), 2;
+  const File copy = src->second;
+  auto out = CreateFileForWriting(target);
+  if (!out) return lastError_;
+  out->Write(copy.content);
+  files_[Key(Resolve(target))].attributes = copy.attributes;
+  return 0;
+}
+
+std::unique_ptr<WritableFile> FakeWindows::OpenFileForAppend(const std::string& path) {
+  const std::string abs = Resolve(path);
+  auto it = files_.find(Key(abs));
+  if (it == files_.end()) return CreateFileForWriting(path);
+  if (it->second.attributes & attr::ReadOnly) return Fail(5), nullptr;
+  return std::make_unique<FakeFile>(*this, Key(abs));
+}
+
+bool FakeWindows::MoveFileAtRestart(const std::string& source, const std::string& target) {
+  movesAtRestart.emplace_back(source, target);
+  return true;
+}
+
+std::optional<FixedVersion> FakeWindows::FileVersion(const std::string& path) {
+  auto it = fileVersions.find(Key(Resolve(path)));
+  if (it == fileVersions.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> FakeWindows::SpecialFolder(int id) {
+  auto it = specialFolders.find(id);
+  if (it == specialFolders.end()) return std::nullopt;
+  return it->second;
+}
+
+bool FakeWindows::DisableFsRedirection() {
+  if (!runsOn64Bit.value_or(false) || !redirectionSwitchWorks) return false;
+  redirectionOn = false;
+  return true;
+}
+
+bool FakeWindows::RevertFsRedirection() {
+  if (!runsOn64Bit.value_or(false) || !redirectionSwitchWorks) return false;
+  redirectionOn = true;
+  return true;
+}
+
+bool FakeWindows::SetRegistryString(RegistryRoot root, const std::string& subKey,
+                                    const std::string& valueName, const std::string& value,
+                                    bool expandable, RegistryView view) {
+  AddRegistryString(root, subKey, valueName, value, view);
+  if (expandable) expandableValues.insert(Upper(subKey) + "|" + Upper(valueName));
+  return true;
+}
+
+std::optional<uint32_t> FakeWindows::RunAndWait(const std::string& commandLine) {
+  commandsRun.push_back(commandLine);
+  return runAndWait ? runAndWait(commandLine) : std::optional<uint32_t>(0);
+}
+
+DllCallResult FakeWindows::CallDllEntryPoint(const std::string& path,
+                                             const std::string& entryPoint, uint32_t) {
+  dllCalls.push_back(path + "|" + entryPoint);
+  if (!FileExists(path)) return DllCallResult::NotLoaded;
+  return callDll ? callDll(path, entryPoint) : DllCallResult::NoEntryPoint;
+}
+
+std::vector<std::string> FakeWindows::Files() const {
+  std::vector<std::string> out;
+  for (const auto& [key, f] : files_) out.push_back(f.path);
+  return out;
+}
+
+std::vector<std::string> FakeWindows::Folders() const {
+  return std::vector<std::string>(folders_.begin(), folders_.end());
 }
 
 bool FakeWindows::SetCurrentFolder(const std::string& path) {

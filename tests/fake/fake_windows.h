@@ -5,6 +5,7 @@
 // (through its code page).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -36,6 +37,16 @@ class FakeWindows : public Platform {
   std::string tempFolder = "C:\\TEMP";
   std::string windowsFolder = "C:\\WINDOWS";
   std::string systemFolder = "C:\\WINDOWS\\system32";
+  std::string sysWow64Folder = "C:\\WINDOWS\\SysWOW64";  // used on 64-bit Windows
+  std::map<int, std::string> specialFolders;  // shell special folders by id
+  bool redirectionOn = true;                   // WOW64 redirection of the x86 setup
+  bool redirectionSwitchWorks = true;
+  uint64_t diskFree = 10ull << 30;
+  std::string now = "12/12/2026 10:00:00 PM";
+  std::map<std::string, FixedVersion> fileVersions;  // by upper-cased path
+  // Answers of RunAndWait and CallDllEntryPoint, by command line / path.
+  std::function<std::optional<uint32_t>(const std::string&)> runAndWait;
+  std::function<DllCallResult(const std::string&, const std::string&)> callDll;
 
   void AddFile(const std::string& path, const Bytes& content, uint32_t attributes = attr::Archive);
   void AddFolder(const std::string& path);
@@ -52,9 +63,20 @@ class FakeWindows : public Platform {
   Bytes FileContent(const std::string& path) const;
   uint32_t FileAttributes(const std::string& path) const;
   std::vector<std::string> deletedFiles;       // in order of deletion
+  std::vector<std::string> commandsRun;        // RunAndWait command lines
+  std::vector<std::string> dllCalls;           // "path|entry point"
+  std::vector<std::pair<std::string, std::string>> movesAtRestart;
+  std::vector<std::string> Files() const;      // every file, as created
+  std::vector<std::string> Folders() const;    // every folder, upper-cased
+  std::optional<std::string> RegistryValue(RegistryRoot root, const std::string& key,
+                                           const std::string& name,
+                                           RegistryView view = RegistryView::Bits32) {
+    return RegistryString(root, key, name, view);
+  }
   std::vector<std::string> messageBoxes;       // "title|text"
   std::vector<std::string> soundCalls;         // "wave:<path>", "stop", "mci:<command>"
   std::string applicationTitle;
+  std::set<std::string> expandableValues;  // "KEY|NAME" written as REG_EXPAND_SZ
   int commonControlsInitialised = 0;
 
   // Platform
@@ -75,6 +97,27 @@ class FakeWindows : public Platform {
   bool DeleteOneFile(const std::string& path) override;
   std::optional<uint32_t> GetAttributes(const std::string& path) override;
   bool SetAttributes(const std::string& path, uint32_t attributes) override;
+  std::vector<FolderEntry> ListFolder(const std::string& pattern) override;
+  std::optional<uint64_t> FileSize(const std::string& path) override;
+  bool CreateFolder(const std::string& path) override;
+  bool RemoveFolder(const std::string& path) override;
+  uint32_t CopyWholeFile(const std::string& source, const std::string& target) override;
+  std::unique_ptr<WritableFile> OpenFileForAppend(const std::string& path) override;
+  uint32_t LastErrorNumber() override { return lastError_; }
+  bool MoveFileAtRestart(const std::string& source, const std::string& target) override;
+  std::optional<FixedVersion> FileVersion(const std::string& path) override;
+  std::optional<uint64_t> DiskFreeBytes(const std::string&) override { return diskFree; }
+  std::string SysWow64Folder() override { return runsOn64Bit.value_or(false) ? sysWow64Folder : ""; }
+  std::optional<std::string> SpecialFolder(int id) override;
+  bool DisableFsRedirection() override;
+  bool RevertFsRedirection() override;
+  bool SetRegistryString(RegistryRoot root, const std::string& subKey,
+                         const std::string& valueName, const std::string& value, bool expandable,
+                         RegistryView view) override;
+  std::optional<uint32_t> RunAndWait(const std::string& commandLine) override;
+  DllCallResult CallDllEntryPoint(const std::string& path, const std::string& entryPoint,
+                                  uint32_t timeoutMs) override;
+  std::string NowText() override { return now; }
   std::string CurrentFolder() override { return currentFolder_; }
   bool SetCurrentFolder(const std::string& path) override;
   std::string TempFolder() override { return tempFolder; }
@@ -106,11 +149,19 @@ class FakeWindows : public Platform {
   friend class FakeFile;
 
   std::string Absolute(const std::string& path) const;
+  // The path a file call reaches: absolute, and redirected as WOW64 does.
+  std::string Resolve(const std::string& path) const;
+  bool Fail(uint32_t error) {
+    lastError_ = error;
+    return false;
+  }
+  uint32_t lastError_ = 0;
   static std::string Key(const std::string& path);
 
   std::map<std::string, File> files_;  // by upper-cased absolute path
   std::set<std::string> folders_;
   std::set<std::string> readOnlyFolders_;
+  std::map<std::string, uint32_t> folderAttributes_;
   std::set<std::string> inUse_;
   std::set<std::string> registry_;
   std::map<std::string, std::string> registryStrings_;

@@ -3,53 +3,18 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <mmsystem.h>
+#include <shlobj.h>
 
 #include <vector>
 
 #include "platform/win32/text_convert.h"
+#include "platform/win32/win32_helpers.h"
 
 namespace nyx::win32 {
 
 namespace {
 
 std::wstring g_title = L"Setup";
-
-// A Win32 call that fills a buffer of n characters and returns the length it
-// needs; grows the buffer until the text fits.
-template <typename Fill>
-std::wstring FillString(Fill fill) {
-  std::vector<wchar_t> buf(MAX_PATH);
-  for (;;) {
-    const DWORD n = fill(buf.data(), static_cast<DWORD>(buf.size()));
-    if (n == 0) return {};
-    if (n < buf.size()) return std::wstring(buf.data(), n);
-    buf.resize(buf.size() * 2 > n + 1 ? buf.size() * 2 : n + 1);
-  }
-}
-
-std::string NoTrailingBackslash(std::string s) {
-  if (s.size() > 3 && s.back() == '\\') s.pop_back();
-  return s;
-}
-
-class Win32File final : public WritableFile {
- public:
-  explicit Win32File(HANDLE h) : handle_(h) {}
-  ~Win32File() override { Close(); }
-  bool Write(const Bytes& data) override {
-    DWORD written = 0;
-    return handle_ != INVALID_HANDLE_VALUE &&
-           WriteFile(handle_, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
-           written == data.size();
-  }
-  void Close() override {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 HKEY RootKey(RegistryRoot root) {
   switch (root) {
@@ -103,8 +68,7 @@ std::optional<bool> Win32Platform::QueryRunsOn64BitWindows() {
   return true;  // a 64-bit program runs on 64-bit Windows only
 #else
   using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
-  auto fn = reinterpret_cast<IsWow64ProcessFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "IsWow64Process")));
+  const auto fn = Kernel32Function<IsWow64ProcessFn>("IsWow64Process");
   if (!fn) return std::nullopt;
   BOOL wow64 = FALSE;
   if (!fn(GetCurrentProcess(), &wow64)) return std::nullopt;
@@ -131,8 +95,8 @@ std::string Win32Platform::OwnCommandLine() {
 }
 
 std::optional<std::string> Win32Platform::VersionResourceString(const std::string& file,
-                                                               const std::string& name) {
-  const std::wstring path = Wide(file);
+                                                                const std::string& name) {
+  const std::wstring path = FilePath(file);
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
   if (size == 0) return std::nullopt;
@@ -186,51 +150,6 @@ std::optional<std::string> Win32Platform::OwnString(int id) {
 std::string Win32Platform::AnsiToUtf8(const Bytes& text) { return Utf8(AnsiToWide(text)); }
 Bytes Win32Platform::Utf8ToAnsi(const std::string& text) { return WideToAnsi(Wide(text)); }
 
-bool Win32Platform::FileExists(const std::string& path) {
-  const DWORD a = GetFileAttributesW(Wide(path).c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool Win32Platform::FolderExists(const std::string& path) {
-  const DWORD a = GetFileAttributesW(Wide(path).c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::optional<Bytes> Win32Platform::ReadWholeFile(const std::string& path) {
-  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-  Bytes out;
-  char buf[65536];
-  DWORD got = 0;
-  bool ok = true;
-  while ((ok = ReadFile(h, buf, sizeof buf, &got, nullptr)) && got > 0) out.append(buf, got);
-  CloseHandle(h);
-  if (!ok) return std::nullopt;
-  return out;
-}
-
-std::unique_ptr<WritableFile> Win32Platform::CreateFileForWriting(const std::string& path) {
-  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
-  return std::make_unique<Win32File>(h);
-}
-
-bool Win32Platform::DeleteOneFile(const std::string& path) {
-  return DeleteFileW(Wide(path).c_str()) != FALSE;
-}
-
-std::optional<uint32_t> Win32Platform::GetAttributes(const std::string& path) {
-  const DWORD a = GetFileAttributesW(Wide(path).c_str());
-  if (a == INVALID_FILE_ATTRIBUTES) return std::nullopt;
-  return a;
-}
-
-bool Win32Platform::SetAttributes(const std::string& path, uint32_t attributes) {
-  return SetFileAttributesW(Wide(path).c_str(), attributes) != FALSE;
-}
-
 std::string Win32Platform::CurrentFolder() {
   return Utf8(FillString([](wchar_t* b, DWORD n) { return GetCurrentDirectoryW(n, b); }));
 }
@@ -258,6 +177,43 @@ std::string Win32Platform::SystemFolder() {
       Utf8(FillString([](wchar_t* b, DWORD n) { return GetSystemDirectoryW(b, n); })));
 }
 
+namespace {
+
+#ifdef _WIN64
+// The shell names the program-files folders of a 32-bit program's own kind
+// when it asks from 64-bit Windows; the x64 build asks for those by name.
+struct FolderOf32BitPrograms {
+  int asked;
+  int meant;
+};
+constexpr FolderOf32BitPrograms kFoldersOf32BitPrograms[] = {
+    {0x26 /* program files */, 0x2A /* program files (x86) */},
+    {0x2B /* common files */, 0x2C /* common files (x86) */},
+};
+#endif
+
+int ShellFolderId(int id) {
+#ifdef _WIN64
+  // The high bits are flags ("create it"); they stay.
+  for (const auto& f : kFoldersOf32BitPrograms)
+    if ((id & 0xFF) == f.asked) return (id & ~0xFF) | f.meant;
+#endif
+  return id;
+}
+
+}  // namespace
+
+std::optional<std::string> Win32Platform::SpecialFolder(int asked) {
+  const int id = ShellFolderId(asked);
+  wchar_t path[MAX_PATH] = L"";
+  if (SHGetFolderPathW(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK || !path[0]) {
+    // The older call knows some folders that the newer one refuses.
+    path[0] = L'\0';
+    if (!SHGetSpecialFolderPathW(nullptr, path, id, FALSE) || !path[0]) return std::nullopt;
+  }
+  return NoTrailingBackslash(Utf8(path, wcsnlen(path, MAX_PATH)));
+}
+
 bool Win32Platform::RegistryKeyExists(RegistryRoot root, const std::string& subKey,
                                       RegistryView view) {
   HKEY key = nullptr;
@@ -269,9 +225,9 @@ bool Win32Platform::RegistryKeyExists(RegistryRoot root, const std::string& subK
 }
 
 std::optional<std::string> Win32Platform::RegistryString(RegistryRoot root,
-                                                        const std::string& subKey,
-                                                        const std::string& valueName,
-                                                        RegistryView view) {
+                                                         const std::string& subKey,
+                                                         const std::string& valueName,
+                                                         RegistryView view) {
   HKEY key = nullptr;
   const REGSAM access = KEY_QUERY_VALUE | ViewFlag(view, QueryRunsOn64BitWindows().value_or(false));
   if (RegOpenKeyExW(RootKey(root), Wide(subKey).c_str(), 0, access, &key) != ERROR_SUCCESS)
@@ -291,6 +247,23 @@ std::optional<std::string> Win32Platform::RegistryString(RegistryRoot root,
   return result;
 }
 
+bool Win32Platform::SetRegistryString(RegistryRoot root, const std::string& subKey,
+                                      const std::string& valueName, const std::string& value,
+                                      bool expandable, RegistryView view) {
+  HKEY key = nullptr;
+  const REGSAM access = KEY_SET_VALUE | ViewFlag(view, QueryRunsOn64BitWindows().value_or(false));
+  if (RegCreateKeyExW(RootKey(root), Wide(subKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      access, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return false;
+  const std::wstring data = Wide(value);
+  const LONG result =
+      RegSetValueExW(key, Wide(valueName).c_str(), 0, expandable ? REG_EXPAND_SZ : REG_SZ,
+                     reinterpret_cast<const BYTE*>(data.c_str()),
+                     static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  return result == ERROR_SUCCESS;
+}
+
 std::optional<uint16_t> Win32Platform::SystemDefaultLanguageId() {
   const LANGID id = GetSystemDefaultLangID();
   if (id == 0) return std::nullopt;
@@ -298,6 +271,33 @@ std::optional<uint16_t> Win32Platform::SystemDefaultLanguageId() {
 }
 
 uint32_t Win32Platform::TickCount() { return GetTickCount(); }
+
+namespace {
+
+// A date or time formatted by the user's locale settings.
+template <typename Format>
+std::wstring LocaleText(Format format) {
+  const int needed = format(nullptr, 0);  // with the closing NUL
+  if (needed <= 0) return {};
+  std::wstring text(static_cast<size_t>(needed), L'\0');
+  const int written = format(text.data(), needed);
+  text.resize(written > 0 ? static_cast<size_t>(written - 1) : 0);
+  return text;
+}
+
+}  // namespace
+
+std::string Win32Platform::NowText() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  const std::wstring date = LocaleText([&now](wchar_t* b, int n) {
+    return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, b, n);
+  });
+  const std::wstring time = LocaleText([&now](wchar_t* b, int n) {
+    return GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &now, nullptr, b, n);
+  });
+  return Utf8(date + L" " + time);
+}
 
 std::optional<std::string> Win32Platform::ShortPathName(const std::string& path) {
   wchar_t buf[260];
@@ -307,8 +307,7 @@ std::optional<std::string> Win32Platform::ShortPathName(const std::string& path)
 }
 
 bool Win32Platform::PlayWaveFile(const std::string& path, bool loop) {
-  const DWORD flags =
-      SND_FILENAME | SND_ASYNC | SND_NODEFAULT | SND_NOWAIT | (loop ? SND_LOOP : 0);
+  const DWORD flags = SND_FILENAME | SND_ASYNC | SND_NODEFAULT | SND_NOWAIT | (loop ? SND_LOOP : 0);
   return PlaySoundW(Wide(path).c_str(), nullptr, flags) != FALSE;
 }
 

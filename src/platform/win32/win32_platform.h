@@ -7,6 +7,8 @@ namespace nyx::win32 {
 
 class Win32Platform final : public Platform {
  public:
+  Win32Platform();
+
   WindowsVersion QueryVersion() override;
   std::optional<bool> QueryRunsOn64BitWindows() override;
   std::string OwnModulePath() override;
@@ -24,18 +26,37 @@ class Win32Platform final : public Platform {
   bool DeleteOneFile(const std::string& path) override;
   std::optional<uint32_t> GetAttributes(const std::string& path) override;
   bool SetAttributes(const std::string& path, uint32_t attributes) override;
+  std::vector<FolderEntry> ListFolder(const std::string& pattern) override;
+  std::optional<uint64_t> FileSize(const std::string& path) override;
+  bool CreateFolder(const std::string& path) override;
+  bool RemoveFolder(const std::string& path) override;
+  uint32_t CopyWholeFile(const std::string& source, const std::string& target) override;
+  std::unique_ptr<WritableFile> OpenFileForAppend(const std::string& path) override;
+  uint32_t LastErrorNumber() override { return lastError_; }
+  bool MoveFileAtRestart(const std::string& source, const std::string& target) override;
+  std::optional<FixedVersion> FileVersion(const std::string& path) override;
+  std::optional<uint64_t> DiskFreeBytes(const std::string& path) override;
   std::string CurrentFolder() override;
   bool SetCurrentFolder(const std::string& path) override;
   std::string TempFolder() override;
   std::string WindowsFolder() override;
   std::string SystemFolder() override;
-  bool RegistryKeyExists(RegistryRoot root, const std::string& subKey,
-                         RegistryView view) override;
+  std::string SysWow64Folder() override;
+  std::optional<std::string> SpecialFolder(int id) override;
+  bool DisableFsRedirection() override;
+  bool RevertFsRedirection() override;
+  bool RegistryKeyExists(RegistryRoot root, const std::string& subKey, RegistryView view) override;
   std::optional<std::string> RegistryString(RegistryRoot root, const std::string& subKey,
                                             const std::string& valueName,
                                             RegistryView view) override;
+  bool SetRegistryString(RegistryRoot root, const std::string& subKey, const std::string& valueName,
+                         const std::string& value, bool expandable, RegistryView view) override;
+  std::optional<uint32_t> RunAndWait(const std::string& commandLine) override;
+  DllCallResult CallDllEntryPoint(const std::string& path, const std::string& entryPoint,
+                                  uint32_t timeoutMs) override;
   std::optional<uint16_t> SystemDefaultLanguageId() override;
   uint32_t TickCount() override;
+  std::string NowText() override;
   std::optional<std::string> ShortPathName(const std::string& path) override;
   bool PlayWaveFile(const std::string& path, bool loop) override;
   void StopWave() override;
@@ -45,6 +66,23 @@ class Win32Platform final : public Platform {
   void ShowMessageBox(const std::string& text, const std::string& title,
                       MessageBoxIcon icon) override;
   [[noreturn]] void ExitProcess(int exitCode) override;
+
+ private:
+  // The path a file call opens, in UTF-16. The x64 build maps it as WOW64
+  // redirection maps the x86 build's paths while redirection is on.
+  std::wstring FilePath(const std::string& path) const;
+  // Keeps GetLastError() of a file call that just failed; returns false.
+  bool Failed();
+
+  uint32_t lastError_ = 0;
+#ifdef _WIN64
+  bool redirectionOn_ = true;  // WOW64 starts a 32-bit program with it on
+  std::string systemFolder_;
+  std::string sysWow64Folder_;
+#else
+  bool redirectionDisabled_ = false;
+  void* redirectionOldValue_ = nullptr;  // from the disable call, for the revert call
+#endif
 };
 
 // The title of message boxes and of the hidden owner of the windows.

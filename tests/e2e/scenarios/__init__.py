@@ -1,3 +1,5 @@
 """Importing this package registers every scenario."""
 from . import definition_loading  # noqa: F401
 from . import settings_and_languages  # noqa: F401
+from . import platform_checks  # noqa: F401
+from . import engine_install  # noqa: F401

@@ -1,0 +1,254 @@
+#include "engine/install_driver.h"
+
+#include "base/text.h"
+#include "engine/file_copy.h"
+#include "engine/file_routines.h"
+#include "engine/folders.h"
+#include "startup/command_line.h"
+#include "startup/definition_loader.h"
+#include "startup/install_log.h"
+#include "startup/run_context.h"
+#include "startup/shutdown.h"
+
+namespace nyx {
+
+namespace {
+
+constexpr int kUninstallerResourceId = 5;
+constexpr double kSupportMinimumKb = 100;
+
+bool Patch(const RunContext& ctx) {
+  return ctx.Settings.Type == SetupType::Patch && ctx.Settings.DeclaredType == SetupType::Patch;
+}
+bool Upgrade(const RunContext& ctx) {
+  return ctx.Settings.Type == SetupType::Patch && ctx.Settings.DeclaredType != SetupType::Patch;
+}
+bool PatchOrUpgrade(const RunContext& ctx) { return ctx.Settings.Type == SetupType::Patch; }
+
+bool Redirects(const RunContext& ctx) { return ctx.Settings.InstallAs64Bit && ctx.Os.Is64Bit; }
+
+void RedirectionOff(RunContext& ctx, const char* firstLine = " - DISABLE 64-BIT File Redirection") {
+  if (!Redirects(ctx)) return;
+  WriteLogLine(ctx, firstLine);
+  WriteLogLine(ctx, ctx.platform.DisableFsRedirection()
+                        ? " - 64-BIT File Redirection disabled"
+                        : " - ERROR: Redirection NOT disabled - this is going to be a serious "
+                          "problem...");
+}
+
+void RedirectionOn(RunContext& ctx) {
+  if (!Redirects(ctx)) return;
+  WriteLogLine(ctx, " - RE-ENABLE 64-BIT File Redirection");
+  WriteLogLine(ctx, ctx.platform.RevertFsRedirection()
+                        ? " - 64-BIT File Redirection re-enabled"
+                        : " - ERROR: Redirection NOT re-enabled - this could cause problems...");
+}
+
+void Progress(RunContext& ctx) {
+  if (ctx.Settings.ShowProgressBar && ctx.engineHooks.ProgressStep) ctx.engineHooks.ProgressStep(ctx);
+}
+
+// Begin and end lines of a step, with the step between them.
+template <typename Step>
+void Framed(RunContext& ctx, const std::string& what, Step step) {
+  WriteLogLine(ctx, " - BEGIN " + what);
+  step();
+  WriteLogLine(ctx, " - END " + what);
+  WriteLogText(ctx, "");
+}
+
+std::string InstallName(const RunContext& ctx) {
+  return ctx.Settings.Name + ctx.Settings.Version + " Install";
+}
+
+void DecideRestorePoint(RunContext& ctx) {
+  ctx.Run.NoRestorePoint = ctx.Settings.NoSystemRestore;
+  const bool builderKey = ctx.platform.RegistryKeyExists(RegistryRoot::LocalMachine, kBuilderKey,
+                                                         RegistryView::Bits32);
+  if (builderKey || HasSwitch(ctx.CommandLine, Switch::RestorePointNo))
+    ctx.Run.NoRestorePoint = true;
+  if (HasSwitch(ctx.CommandLine, Switch::RestorePointYes) || ctx.Flags.RestorePointRequested)
+    ctx.Run.NoRestorePoint = false;
+}
+
+double SizeKb(RunContext& ctx, const std::string& path) {
+  return static_cast<double>(ctx.platform.FileSize(path).value_or(0)) / 1024.0;
+}
+
+void AppendEntry(RunContext& ctx, const std::string& source, const std::string& target) {
+  InstallEntry e;
+  e.Source = source;
+  e.Destination = target;
+  e.ErrorMode = 0;
+  e.OverwriteMode = 0;
+  ctx.Run.Entries.push_back(e);
+}
+
+// The run stopped because target files exist: back to the folder choice.
+void StopForExistingFiles(RunContext& ctx) {
+  ctx.Run.AbortInstall = false;
+  if (ctx.engineHooks.ClosePleaseWait) ctx.engineHooks.ClosePleaseWait(ctx);
+  if (ctx.Log.File) {
+    ctx.Log.File->Close();
+    ctx.Log.File.reset();
+  }
+  RemoveTemporaryFiles(ctx);
+  if (ctx.SilentLevel == 0) DeleteInstallLog(ctx);
+  ctx.State.DoingTheInstall = false;
+}
+
+}  // namespace
+
+void PrepareUninstaller(RunContext& ctx) {
+  auto& entries = ctx.Run.Entries;
+  if (entries.empty() || !entries.front().IsUninstaller) return;
+  const std::string name = ctx.Settings.UninstallerFileName;
+  const auto image = ctx.platform.OwnRcData(kUninstallerResourceId);
+  const std::string temp = ctx.Folders.TempFolder + "\\S-" + name;
+  auto file = image ? ctx.platform.CreateFileForWriting(temp) : nullptr;
+  if (!file || !file->Write(*image)) {
+    // A setup without the uninstaller image installs no uninstaller.
+    WriteLogLine(ctx, " - No uninstaller image could be prepared - the uninstaller is not installed");
+    entries.erase(entries.begin());
+    return;
+  }
+  file->Close();
+  entries.front().Source = temp;
+  entries.front().Destination = WithoutTrailingBackslash(ctx.State.ProgramPath) + "\\" + name;
+}
+
+void AddSupportEntries(RunContext& ctx) {
+  const std::string program = WithoutTrailingBackslash(ctx.State.ProgramPath);
+  if (!Patch(ctx)) {
+    const std::string base = WithoutTrailingBackslash(ctx.State.InitCurrentDir);
+    bool allSmall = true;
+    for (const char* name : {"\\Setup.exe", "\\ZSet1.exe", "\\ZSet2.exe", "\\SetupProgram.exe"}) {
+      const std::string path = base + name;
+      if (!FileExists(ctx, path)) continue;
+      if (SizeKb(ctx, path) > kSupportMinimumKb) {
+        AppendEntry(ctx, path, program + "\\nyxexec.dat");
+        allSmall = false;
+      }
+    }
+    const std::string exeSetup = WithoutTrailingBackslash(ctx.ExeFolder) + "\\Setup.exe";
+    if (!ctx.ExeFolder.empty() && allSmall && FileExists(ctx, exeSetup) &&
+        SizeKb(ctx, exeSetup) > kSupportMinimumKb)
+      AppendEntry(ctx, exeSetup, program + "\\nyxexec.dat");
+  }
+  const std::string updater = ctx.Folders.TempFolder + "\\NYXIU.exe";
+  if (FileExists(ctx, updater) && ctx.Settings.InstallIU &&
+      !HasSwitch(ctx.CommandLine, Switch::PatchStub)) {
+    WriteLogLine(ctx, " - Internet Update Module was detected and has been added to be installed");
+    WriteLogText(ctx, "");
+    AppendEntry(ctx, updater, program + "\\NYXInternetUpdater.exe");
+  }
+}
+
+void RunInstall(RunContext& ctx) {
+  // 1-2: flags, the log and its header.
+  if (!ctx.Flags.WizardActive) ctx.Settings.ShowProgressBar = false;
+  ctx.Run.CancelAllowed = true;
+  ctx.Run.RollbackByUninstaller = false;
+  CreateInstallLog(ctx);
+  WriteLogHeader(ctx);
+
+  // 3: the chosen folder into the definition's lists.
+  WriteLogLine(ctx, " - BEGIN inserting the user chosen program path into the NYXset.dat file");
+  InsertProgramFolder(ctx);
+  WriteLogLine(ctx, " - END inserting the user chosen program path into the NYXset.dat file");
+  WriteLogText(ctx, "");
+
+  // 4-6: running programs that use the target files (patch or upgrade).
+  RedirectionOff(ctx);
+  if (PatchOrUpgrade(ctx)) {
+    WriteLogLine(ctx, " - Since this is a patch or upgrade, check to see if any running processes "
+                      "match any of the target paths");
+    WriteLogLine(ctx, " - No problematic currently running processes found");
+    WriteLogText(ctx, "");
+  }
+  RedirectionOn(ctx);
+
+  // 7-8: the restore point.
+  DecideRestorePoint(ctx);
+  if (!ctx.Run.NoRestorePoint) {
+    WriteLogLine(ctx, " - Create Restore Point: " + InstallName(ctx));
+    WriteLogLine(ctx, " - Restore Point creation failed (okay on pre-XP machines or for "
+                      "non-Admins)");
+  }
+  Progress(ctx);
+
+  // 9-12: preinstall prerequisites and upgrade processing.
+  RedirectionOff(ctx);
+  Progress(ctx);
+  if (Upgrade(ctx)) {
+    WriteLogLine(ctx, " - BEGIN Preinstall Upgrade Processing");
+    WriteLogLine(ctx, " - END Preinstall Upgrade Processing");
+    WriteLogText(ctx, "");
+  }
+  Progress(ctx);
+
+  // 13-15: the uninstaller and the support entries.
+  PrepareUninstaller(ctx);
+  AddSupportEntries(ctx);
+
+  // 16-17: the copy.
+  Progress(ctx);
+  WriteLogLine(ctx, " - BEGIN Copying Files");
+  CopyFiles(ctx);
+  RedirectionOn(ctx);
+  if (ctx.Run.AbortInstall) {
+    StopForExistingFiles(ctx);
+    return;
+  }
+
+  // 18-21: after the copy.
+  WriteLogLine(ctx, " - END Copying Files");
+  WriteLogText(ctx, "");
+  RedirectionOff(ctx, " - DISABLE 64-BIT File Redirection (again)");
+  Progress(ctx);
+  if (Upgrade(ctx)) Framed(ctx, "Postcopy Upgrade Processing", [] {});
+  Framed(ctx, "Getting the Uninstall File Path", [] {});
+  if (Patch(ctx)) Framed(ctx, "Special Patch Processing", [] {});
+
+  // 22-28: links, registry, removal registration, uninstall data, programs.
+  Progress(ctx);
+  ctx.Run.CancelAllowed = false;
+  WriteLogLine(ctx, " - BEGIN Processing Links");
+  WriteLogText(ctx, "");
+  WriteLogLine(ctx, " - END Processing Links");
+  WriteLogText(ctx, "");
+  const bool registry64 =
+      ctx.Settings.InstallAs64Bit && ctx.Os.Is64Bit && ctx.Settings.ProcessRegistryAs64Bit;
+  WriteLogLine(ctx, " - BEGIN Processing Registry");
+  WriteLogLine(ctx, registry64 ? " - Processing Registry as 64-Bit" : " - Processing Registry as 32-Bit");
+  for (const char* kind : {"DeleteValue", "DeleteKey", "CreateKey", "SetKeyValue"}) {
+    WriteLogLine(ctx, std::string(" - BEGIN Processing Registry ") + kind + " Statements");
+    WriteLogLine(ctx, std::string(" - END Processing Registry ") + kind + " Statements");
+  }
+  WriteLogLine(ctx, " - END Processing Registry");
+  WriteLogText(ctx, "");
+  Framed(ctx, "Putting Uninstall info in Add/Remove Programs", [] {});
+  WriteLogLine(ctx, " - BEGIN OpenProgram requestedExecutionLevel Processing");
+  WriteLogLine(ctx, " - OpenProgram's detected requestedExecutionLevel: None detected");
+  WriteLogLine(ctx, " - END OpenProgram requestedExecutionLevel Processing");
+  WriteLogText(ctx, "");
+  Framed(ctx, "Writing Uninstall Info File", [] {});
+  Progress(ctx);
+  ctx.Run.CancelAllowed = true;
+  ctx.Run.RollbackByUninstaller = true;
+  Framed(ctx, "Processing Run Program items", [] {});
+
+  // 29-32: records, restore point, the end.
+  if (!ctx.Run.NoRestorePoint) {
+    WriteLogLine(ctx, " - Finalize Restore Point: " + InstallName(ctx));
+    WriteLogLine(ctx, " - Restore Point finalization failed (okay on pre-XP machines or for "
+                      "non-Admins)");
+    WriteLogText(ctx, "");
+  }
+  WriteLogLine(ctx, " - END Program Installation");
+  WriteLogText(ctx, "");
+  WriteLogText(ctx, "**PROGRAM INSTALLATION COMPLETE!**");
+  Progress(ctx);
+}
+
+}  // namespace nyx

@@ -1,0 +1,23 @@
+// The INSTALL section: its file lines as install entries.
+#pragma once
+
+#include <string>
+
+namespace nyx {
+
+struct RunContext;
+
+constexpr char kMultiFileSystemError[] =
+    "NYXset.dat error: You cannot use multi-file copy lines (i.e. *.*) with files going into the "
+    "System folder.  You must list any System files one by one.";
+
+// Reads the INSTALL section into ctx.Run.Entries (the full parser pass calls
+// it). With uninstall support the first entry is reserved for the
+// uninstaller.
+void ReadInstallSection(RunContext& ctx);
+
+// True when a copy line names several files and a system folder; such lines
+// are refused (INSTALL and UPGRADEFILES).
+bool IsMultiFileSystemLine(const RunContext& ctx, const std::string& line);
+
+}  // namespace nyx

@@ -1,0 +1,143 @@
+"""The install engine on a real payload: nested folders, a wildcard line, a
+recursive line, a renamed file, a versioned system file, a self-registering
+DLL, a file in use by a running program; and the roll-back of a failed
+install, which must leave the prefix's file tree as it was.
+
+Until the main windows exist, setup.exe installs through its test switch
+"/NYXENGINETEST:" & folder, which runs the same steps as the windows will.
+"""
+import os
+
+from lib.checks import check, check_equal
+from lib.registry import scenario
+
+DIST = "C:\\dist"
+TARGET = "C:\\Program Files\\Payload App"
+LOG_NAME = "Install Log-PayloadApp.txt"
+
+
+def payload(m, failing=False):
+    m.copy_in(m.built("setup.exe"), DIST + "\\setup.exe")
+    files = {
+        "app.exe": b"MZ app",
+        "readme.txt": b"read me",
+        "docs\\guide.txt": b"guide",
+        "data\\a.dat": b"A",
+        "data\\b.dat": b"B",
+        "data\\c.log": b"not copied by *.dat",
+        "tree\\one.txt": b"1",
+        "tree\\sub\\two.txt": b"2",
+        "tree\\sub\\deeper\\three.txt": b"3",
+        "busy.exe": b"new busy",
+    }
+    for name, data in files.items():
+        m.write_bytes(DIST + "\\" + name, data)
+    m.copy_in(m.built("nyxselfreg.dll"), DIST + "\\nyxselfreg.dll")
+    install = [
+        "readme.txt<TO><PROGRAMFOLDER>",
+        "docs\\guide.txt<TO><PROGRAMFOLDER>\\manual\\handbook.txt",
+        "app.exe<TO><PROGRAMFOLDER>\\bin\\app.exe",
+        "data\\*.dat<TO><PROGRAMFOLDER>\\data",
+        "tree\\*.*<RECURSIVE><TO><PROGRAMFOLDER>\\tree",
+        "nyxselfreg.dll<TO><SYSTEMFOLDER>\\nyxselfreg.dll",
+        "OVERWRITE:1",
+        "busy.exe<TO>C:\\Shared\\busy.exe",
+    ]
+    if failing:
+        install.append("missing.dll<TO><PROGRAMFOLDER>\\missing.dll")
+    m.write_lines(DIST + "\\NYXset.dat", [
+        "<PROGRAMINFO>", "NAME:Payload App", "VERSION:1.0", "UNINSTALLSUPPORT:1",
+        "</PROGRAMINFO>", "<GUI>", "GUITYPE:NONE", "</GUI>",
+        "<MISCELLANEOUS>", "KEEPLOGFILE:1", "</MISCELLANEOUS>",
+        "<INSTALL>", *install, "</INSTALL>"])
+    m.write_bytes(DIST + "\\bp-nyxsetflag.dat", b"")
+
+
+def start_busy_program(m):
+    """A running program whose file the install must replace."""
+    m.copy_in(m.built("nyxdriver.exe"), "C:\\Shared\\busy.exe")
+    return m.start("C:\\Shared\\busy.exe", "wait-window \"never shown\" 120000",
+                   cwd_win="C:\\Shared")
+
+
+def tree(m):
+    """Every file under drive_c with its size, except Wine's own churn."""
+    root = m.host_path("C:\\")
+    listing = set()
+    for folder, dirs, names in os.walk(root):
+        rel = os.path.relpath(folder, root)
+        if rel.split(os.sep)[0].lower() in ("windows", "users", "programdata"):
+            continue
+        for name in names:
+            path = os.path.join(folder, name)
+            listing.add((os.path.join(rel, name).lower(), os.path.getsize(path)))
+        for d in dirs:
+            listing.add((os.path.join(rel, d).lower() + os.sep, -1))
+    return listing
+
+
+@scenario("engine/install-payload")
+def install_payload(m):
+    payload(m)
+    busy = start_busy_program(m)
+    run = m.start(DIST + "\\setup.exe", f'/NYXENGINETEST:"{TARGET}"', cwd_win=DIST)
+    check_equal(run.exit_code(timeout_s=60), 0, "exit code of setup.exe")
+    expected = {
+        "readme.txt": b"read me",
+        "manual\\handbook.txt": b"guide",
+        "bin\\app.exe": b"MZ app",
+        "data\\a.dat": b"A",
+        "data\\b.dat": b"B",
+        "tree\\one.txt": b"1",
+        "tree\\sub\\two.txt": b"2",
+        "tree\\sub\\deeper\\three.txt": b"3",
+    }
+    for name, data in expected.items():
+        check_equal(m.read_bytes(TARGET + "\\" + name), data, name)
+    check(not m.exists(TARGET + "\\data\\c.log"), "*.dat copied c.log")
+    # The system file lands in the folder a 32-bit setup sees: SysWOW64.
+    check(m.exists("C:\\windows\\syswow64\\nyxselfreg.dll"),
+          "the system file is not in the 32-bit system folder")
+    # The running program's file is parked and renamed at the restart.
+    check_equal(m.read_bytes(TARGET + "\\nyxprocren1.dat"), b"new busy", "parked in-use file")
+    check(m.exists(TARGET + "\\OverwriteFileBackups\\1\\ovindex.dat"), "no overwrite index")
+    log = m.read_bytes(DIST + "\\" + LOG_NAME).decode("cp1252")
+    for line in (" - BEGIN Copying Files", " - File is IN USE!", " - File is a system file",
+                 " - Register the file (32-bit)", " - File registration succeeded",
+                 " - Multiple files detected to be copied RECURSIVELY",
+                 "**PROGRAM INSTALLATION COMPLETE!**"):
+        check(line in log, f"the log lacks {line!r}")
+    m.kill_now()  # ends the busy program and writes the registry out
+    system_reg = (m.prefix / "system.reg").read_text(encoding="latin-1")
+    # Windows records the parked file by its short name.
+    pending = [l for l in system_reg.splitlines() if "PendingFileRenameOperations" in l]
+    check(pending and "shared\\\\busy.exe" in pending[0].lower(),
+          f"no pending rename onto busy.exe recorded: {pending}")
+    # The DLL's own DllRegisterServer ran, from the 32-bit system folder.
+    user_reg = (m.prefix / "user.reg").read_text(encoding="latin-1").lower()
+    check("self-registering dll" in user_reg and "syswow64\\\\nyxselfreg.dll" in user_reg,
+          "the self-registering DLL did not register from syswow64")
+    del busy
+
+
+@scenario("engine/failed-install-rolls-back")
+def failed_install_rolls_back(m):
+    payload(m, failing=True)
+    busy = start_busy_program(m)
+    before = tree(m)
+    run = m.start(DIST + "\\setup.exe", f'/NYXENGINETEST:"{TARGET}"', cwd_win=DIST)
+    window = m.driver.wait_window("Notice", 30000)
+    _, controls = m.driver.list("Notice")
+    m.screenshot("failure-notice", window)
+    texts = [c.text for c in controls if c.visible]
+    check(any(t.startswith("Setup error: An error occurred while trying to install.") for t in texts),
+          f"no install failure notice: {texts}")
+    m.driver.click("Notice", "OK")
+    check_equal(run.exit_code(), 0, "exit code of setup.exe")
+    after = tree(m)
+    # The log of the failed install stays beside the setup for support.
+    added = {p for p in after - before if not p[0].endswith(LOG_NAME.lower())}
+    removed = before - after
+    check(not added and not removed,
+          f"the roll-back left changes: added {sorted(added)[:10]}, removed {sorted(removed)[:10]}")
+    del busy

@@ -1,0 +1,364 @@
+#include "engine/file_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/backups.h"
+#include "fake/test_context.h"
+
+namespace nyx {
+namespace {
+
+using test::TestRun;
+using Lines = std::vector<std::string>;
+
+constexpr char kLog[] = "C:\\dist\\Install Log-App.txt";
+
+// An install into C:\App from C:\dist, with the log open beside the setup.
+struct Install {
+  TestRun run;
+  test::FakeWindows& w = run.windows;
+  RunContext& ctx = run.ctx;
+
+  Install() {
+    ctx.State.ProgramPath = "C:\\App";
+    ctx.State.InitCurrentDir = "C:\\dist";
+    ctx.Folders.SystemFolder = "C:\\WINDOWS\\system32";
+    ctx.Folders.WindowsFolder = "C:\\WINDOWS";
+    ctx.Folders.TempFolder = "C:\\TEMP";
+    ctx.Os.PlatformId = 2;
+    ctx.Settings.Name = "App";
+    ctx.Log.LogFileName = "Install Log-App.txt";
+    ctx.Log.LogFilePath = kLog;
+    ctx.Log.File = w.CreateFileForWriting(kLog);
+    ctx.Settings.ShowProgressBar = false;
+    w.AddFolder("C:\\App");
+  }
+  void Entry(const std::string& source, const std::string& destination, int16_t errorMode = 1,
+             int16_t overwrite = 0) {
+    InstallEntry e;
+    e.Source = "C:\\dist\\" + source;
+    e.Destination = destination;
+    e.ErrorMode = errorMode;
+    e.OverwriteMode = overwrite;
+    ctx.Run.Entries.push_back(e);
+  }
+  int Copy() { return run.ExpectExit([&] { CopyFiles(ctx); }); }
+  std::string Log() const { return w.FileContent(kLog); }
+  bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
+};
+
+TEST(CopyFiles, CopiesSingleFilesAndRecordsThem) {
+  Install i;
+  i.w.AddFile("C:\\dist\\a.exe", "A");
+  i.w.AddFile("C:\\dist\\readme.txt", "R");
+  i.Entry("a.exe", "C:\\App\\a.exe");
+  i.Entry("readme.txt", "C:\\App\\doc\\read.txt");
+  EXPECT_EQ(i.Copy(), -1);
+  EXPECT_EQ(i.w.FileContent("C:\\App\\a.exe"), "A");
+  EXPECT_EQ(i.w.FileContent("C:\\App\\doc\\read.txt"), "R");
+  EXPECT_EQ(i.ctx.Run.InstalledFileList, (Lines{"C:\\App\\a.exe", "C:\\App\\doc\\read.txt"}));
+  EXPECT_EQ(i.ctx.Run.CreatedFolders, Lines{"C:\\App\\doc"});
+}
+
+TEST(CopyFiles, ExistingFilesInTheProgramFolderStopBeforeAnyCopy) {
+  struct Case {
+    SetupType type;
+    bool stops;
+  };
+  for (const Case& c : {Case{SetupType::Application, true}, Case{SetupType::Patch, false}}) {
+    Install i;
+    i.ctx.Settings.DeclaredType = c.type;
+    i.w.AddFile("C:\\dist\\a.exe", "new");
+    i.w.AddFile("C:\\dist\\b.exe", "B");
+    i.w.AddFile("C:\\App\\b.exe", "old");
+    i.Entry("a.exe", "C:\\App\\a.exe");
+    i.Entry("b.exe", "C:\\App\\b.exe");
+    EXPECT_EQ(i.Copy(), -1);
+    EXPECT_EQ(i.ctx.Run.AbortInstall, c.stops);
+    EXPECT_EQ(i.w.HasFile("C:\\App\\a.exe"), !c.stops);
+    EXPECT_EQ(i.w.FileContent("C:\\App\\b.exe"), c.stops ? "old" : "B");
+    if (c.stops) EXPECT_EQ(i.run.NoticeTexts().at(0).rfind("One or more of the files", 0), 0u);
+  }
+}
+
+TEST(CopyFiles, OverwriteModesOfSingleFiles) {
+  struct Case {
+    int16_t mode;
+    const char* after;
+    bool backedUp;
+  };
+  const Case cases[] = {{0, "old", false}, {1, "new", true}, {2, "new", false}};
+  for (const auto& c : cases) {
+    Install i;
+    i.w.AddFile("C:\\dist\\a.cfg", "new");
+    i.w.AddFile("C:\\Data\\a.cfg", "old");
+    i.Entry("a.cfg", "C:\\Data\\a.cfg", 1, c.mode);
+    EXPECT_EQ(i.Copy(), -1);
+    EXPECT_EQ(i.w.FileContent("C:\\Data\\a.cfg"), c.after) << c.mode;
+    EXPECT_EQ(i.w.FileContent("C:\\App\\OverwriteFileBackups\\1\\a.cfg"), c.backedUp ? "old" : "")
+        << c.mode;
+  }
+}
+
+TEST(OverwriteBackup, NamesTakenGetDigitsAppended) {
+  Install i;
+  for (const char* folder : {"C:\\One", "C:\\Two", "C:\\Three"}) {
+    i.w.AddFile(std::string(folder) + "\\a.dll", folder);
+    i.w.AddFile(std::string("C:\\dist") + (folder + 2) + "\\a.dll", "new");
+  }
+  i.Entry("One\\a.dll", "C:\\One\\a.dll", 1, 1);
+  i.Entry("Two\\a.dll", "C:\\Two\\a.dll", 1, 1);
+  i.Entry("Three\\a.dll", "C:\\Three\\a.dll", 1, 1);
+  EXPECT_EQ(i.Copy(), -1);
+  const std::string folder = "C:\\App\\OverwriteFileBackups\\1\\";
+  EXPECT_EQ(i.w.FileContent(folder + "a.dll"), "C:\\One");
+  EXPECT_EQ(i.w.FileContent(folder + "a.dll1"), "C:\\Two");
+  EXPECT_EQ(i.w.FileContent(folder + "a.dll12"), "C:\\Three");
+  EXPECT_EQ(i.w.FileContent(folder + "ovindex.dat"),
+            "a.dll<TO>C:\\One\\a.dll\r\na.dll1<TO>C:\\Two\\a.dll\r\na.dll12<TO>C:\\Three\\a.dll\r\n");
+  EXPECT_TRUE(i.w.FileAttributes(folder + "ovindex.dat") & attr::ReadOnly);
+  EXPECT_TRUE(i.w.FileAttributes(folder + "a.dll") != 0);
+}
+
+TEST(OverwriteBackup, ASecondRunUsesTheNextNumberedFolder) {
+  Install i;
+  i.w.AddFolder("C:\\App\\OverwriteFileBackups\\1");
+  i.w.AddFile("C:\\App\\OverwriteFileBackups\\1\\ovindex.dat", "x", attr::ReadOnly);
+  i.w.AddFile("C:\\dist\\a.cfg", "new");
+  i.w.AddFile("C:\\Data\\a.cfg", "old");
+  i.Entry("a.cfg", "C:\\Data\\a.cfg", 1, 1);
+  EXPECT_EQ(i.Copy(), -1);
+  EXPECT_EQ(i.w.FileContent("C:\\App\\OverwriteFileBackups\\2\\a.cfg"), "old");
+  EXPECT_EQ(i.w.FileContent("C:\\App\\OverwriteFileBackups\\1\\ovindex.dat"), "x");
+}
+
+TEST(RollBack, RestoresOverwrittenFilesAndRemovesWhatWasInstalled) {
+  Install i;
+  i.w.AddFile("C:\\dist\\a.cfg", "new a");
+  i.w.AddFile("C:\\dist\\b.cfg", "new b");
+  i.w.AddFile("C:\\dist\\c.exe", "C");
+  i.w.AddFile("C:\\Data\\a.cfg", "old a");
+  i.w.AddFile("C:\\Data\\sub\\b.cfg", "old b");
+  i.Entry("a.cfg", "C:\\Data\\a.cfg", 1, 1);
+  i.Entry("b.cfg", "C:\\Data\\sub\\b.cfg", 1, 1);
+  i.Entry("c.exe", "C:\\App\\new\\deep\\c.exe");
+  i.Entry("missing.dll", "C:\\App\\missing.dll");  // fails in error mode 1
+  EXPECT_EQ(i.Copy(), 0);
+  EXPECT_EQ(i.w.FileContent("C:\\Data\\a.cfg"), "old a");
+  EXPECT_EQ(i.w.FileContent("C:\\Data\\sub\\b.cfg"), "old b");
+  EXPECT_FALSE(i.w.HasFile("C:\\App\\new\\deep\\c.exe"));
+  EXPECT_FALSE(i.w.FolderExists("C:\\App\\new\\deep"));
+  EXPECT_FALSE(i.w.FolderExists("C:\\App\\new"));
+  EXPECT_FALSE(i.w.FolderExists("C:\\App\\OverwriteFileBackups\\1"));
+  EXPECT_FALSE(i.w.FolderExists("C:\\App\\OverwriteFileBackups"));
+  ASSERT_EQ(i.run.NoticeTexts().size(), 1u);
+  EXPECT_EQ(i.run.NoticeTexts()[0].rfind("Setup error: An error occurred while trying to install.", 0), 0u);
+  EXPECT_TRUE(i.Logged("**CRITICAL ERROR ENCOUNTERED!**"));
+}
+
+TEST(CopyFiles, ErrorModeZeroPassesOverAMissingSource) {
+  Install i;
+  i.w.AddFile("C:\\dist\\b.txt", "B");
+  i.Entry("missing.txt", "C:\\App\\missing.txt", 0);
+  i.Entry("b.txt", "C:\\App\\b.txt", 0);
+  EXPECT_EQ(i.Copy(), -1);
+  EXPECT_TRUE(i.Logged(" - Unsure if successful copy - error mode is 0"));
+  EXPECT_EQ(i.w.FileContent("C:\\App\\b.txt"), "B");
+}
+
+TEST(CopyFiles, AFileInUseIsReplacedAtTheRestart) {
+  struct Case {
+    const char* name;
+    uint32_t platformId;
+    int rights;
+    bool stops;
+  };
+  const Case cases[] = {{"NT", 2, 1, false}, {"9x", 1, 1, false}, {"current user", 2, 2, true}};
+  for (const auto& c : cases) {
+    Install i;
+    i.ctx.Os.PlatformId = c.platformId;
+    i.ctx.State.InstallRights = c.rights;
+    i.w.AddFile("C:\\dist\\a.dll", "new");
+    i.w.AddFile("C:\\Shared\\a.dll", "old");
+    i.w.MarkInUse("C:\\Shared\\a.dll");
+    i.Entry("a.dll", "C:\\Shared\\a.dll", 1, 1);
+    const int exit = i.Copy();
+    if (c.stops) {
+      EXPECT_EQ(exit, 0) << c.name;
+      EXPECT_FALSE(i.w.HasFile("C:\\App\\nyxprocren1.dat")) << c.name;
+      continue;
+    }
+    EXPECT_EQ(exit, -1) << c.name;
+    EXPECT_EQ(i.w.FileContent("C:\\App\\nyxprocren1.dat"), "new") << c.name;
+    EXPECT_TRUE(i.ctx.Flags.RestartRequest);
+    if (c.platformId == 2) {
+      ASSERT_EQ(i.w.movesAtRestart.size(), 1u);
+      EXPECT_EQ(i.w.movesAtRestart[0].first, "C:\\APP\\NYXPROCREN1.DAT");
+      EXPECT_EQ(i.w.movesAtRestart[0].second, "C:\\SHARED\\A.DLL");
+    } else {
+      EXPECT_EQ(i.w.FileContent("C:\\WINDOWS\\WinInit.ini"),
+                "[Rename]\r\nC:\\SHARED\\A.DLL=C:\\APP\\NYXPROCREN1.DAT\r\n");
+    }
+  }
+}
+
+TEST(CopyFiles, WildcardCopyMeetingExistingFiles) {
+  struct Case {
+    const char* destination;
+    const char* existing;
+    bool aborts;
+    bool notInstalled;
+  };
+  const Case cases[] = {
+      {"C:\\App\\data\\*.*", "C:\\App\\data\\b.dat", true, false},
+      {"C:\\Shared\\*.*", "C:\\Shared\\b.dat", false, true},
+  };
+  for (const auto& c : cases) {
+    Install i;
+    i.w.AddFile("C:\\dist\\data\\a.dat", "A");
+    i.w.AddFile("C:\\dist\\data\\b.dat", "B");
+    i.w.AddFile("C:\\dist\\data\\sub\\c.dat", "C");
+    i.w.AddFile(c.existing, "mine");
+    i.Entry("data\\*.*<RECURSIVE>", c.destination);
+    EXPECT_EQ(i.Copy(), -1);
+    EXPECT_EQ(i.ctx.Run.AbortInstall, c.aborts) << c.destination;
+    EXPECT_EQ(i.ctx.Run.FilesNotInstalled, c.notInstalled) << c.destination;
+    EXPECT_EQ(i.w.FileContent(c.existing), "mine") << c.destination;
+    if (c.aborts) {
+      EXPECT_TRUE(i.ctx.Run.InstalledFileList.empty() || !i.w.HasFile(i.ctx.Run.InstalledFileList[0]))
+          << "the roll-back removed what was copied";
+    } else {
+      EXPECT_EQ(i.w.FileContent("C:\\Shared\\a.dat"), "A");
+      EXPECT_EQ(i.w.FileContent("C:\\Shared\\sub\\c.dat"), "C") << "the subfolder tree is rebuilt";
+      EXPECT_EQ(i.run.NoticeTexts(), Lines{kNotInstalledNotice});
+    }
+  }
+}
+
+TEST(CopyFiles, SystemFilesFollowTheirVersions) {
+  struct Case {
+    const char* name;
+    std::optional<FixedVersion> source, target;
+    bool replaced;
+  };
+  const FixedVersion v1{0x00010000, 0}, v2{0x00020000, 0};
+  const Case cases[] = {
+      {"newer source", v2, v1, true},
+      {"same version", v1, v1, false},
+      {"older source", v1, v2, false},
+      {"source without version", std::nullopt, v1, false},
+      {"target without version", v2, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    Install i;
+    i.w.AddFile("C:\\dist\\s.dll", "new");
+    i.w.AddFile("C:\\WINDOWS\\system32\\s.dll", "old");
+    if (c.source) i.w.fileVersions["C:\\DIST\\S.DLL"] = *c.source;
+    if (c.target) i.w.fileVersions["C:\\WINDOWS\\SYSTEM32\\S.DLL"] = *c.target;
+    i.Entry("s.dll", "C:\\WINDOWS\\system32\\s.dll");
+    EXPECT_EQ(i.Copy(), -1) << c.name;
+    EXPECT_EQ(i.w.FileContent("C:\\WINDOWS\\system32\\s.dll"), c.replaced ? "new" : "old") << c.name;
+    EXPECT_EQ(i.w.FileContent("C:\\App\\SystemFileBackups\\1\\s.dll"), c.replaced ? "old" : "")
+        << c.name;
+  }
+}
+
+TEST(CopyFiles, AFailedRegistrationOfAReplacedServerRestoresTheOldFile) {
+  struct Case {
+    const char* name;
+    bool oldRegisters, newRegisters, restoredRegisters;
+    const char* after;
+    bool notice;
+  };
+  const Case cases[] = {
+      {"new one registers", true, true, true, "new", false},
+      {"plain DLLs", false, false, false, "new", false},
+      {"new one fails", true, false, true, "old", false},
+      {"both fail", true, false, false, "old", true},
+  };
+  for (const auto& c : cases) {
+    Install i;
+    i.w.AddFile("C:\\dist\\s.dll", "new");
+    i.w.AddFile("C:\\WINDOWS\\system32\\s.dll", "old");
+    i.w.fileVersions["C:\\DIST\\S.DLL"] = {0x00020000, 0};
+    i.w.fileVersions["C:\\WINDOWS\\SYSTEM32\\S.DLL"] = {0x00010000, 0};
+    int registrations = 0;
+    i.w.callDll = [&](const std::string& path, const std::string& entry) {
+      if (entry == "DllUnregisterServer")
+        return c.oldRegisters ? DllCallResult::Completed : DllCallResult::NoEntryPoint;
+      const bool ok = registrations++ == 0 ? c.newRegisters : c.restoredRegisters;
+      (void)path;
+      return ok ? DllCallResult::Completed : DllCallResult::NoEntryPoint;
+    };
+    i.Entry("s.dll", "C:\\WINDOWS\\system32\\s.dll");
+    EXPECT_EQ(i.Copy(), -1) << c.name;
+    EXPECT_EQ(i.w.FileContent("C:\\WINDOWS\\system32\\s.dll"), c.after) << c.name;
+    EXPECT_EQ(i.run.NoticeTexts().size(), c.notice ? 1u : 0u) << c.name;
+  }
+}
+
+TEST(CopyFiles, SystemFilesOfBothWidthsRestoreTheRedirectionAfterEachEntry) {
+  // An x86 setup on 64-bit Windows: redirection is on, so the system folder
+  // means the 32-bit one unless a 64-bit entry turns it off.
+  Install i;
+  i.w.runsOn64Bit = true;
+  i.ctx.Os.Is64Bit = true;
+  i.w.AddFolder("C:\\WINDOWS\\SysWOW64");
+  i.w.AddFile("C:\\dist\\a64.dll", "64");
+  i.w.AddFile("C:\\dist\\a32.dll", "32");
+  i.w.AddFile("C:\\dist\\plain.dll", "plain");
+  i.Entry("a64.dll", "<SYSTEMFOLDER64BIT>\\a64.dll");
+  i.Entry("a32.dll", "<SYSTEMFOLDER32BIT>\\a32.dll");
+  i.Entry("plain.dll", "C:\\WINDOWS\\system32\\plain.dll");
+  EXPECT_EQ(i.Copy(), -1);
+  i.w.redirectionOn = false;  // look at the real folders
+  EXPECT_EQ(i.w.FileContent("C:\\WINDOWS\\system32\\a64.dll"), "64");
+  EXPECT_EQ(i.w.FileContent("C:\\WINDOWS\\SysWOW64\\a32.dll"), "32");
+  EXPECT_EQ(i.w.FileContent("C:\\WINDOWS\\SysWOW64\\plain.dll"), "plain");
+  EXPECT_FALSE(i.w.HasFile("C:\\WINDOWS\\system32\\a32.dll"));
+  EXPECT_TRUE(i.Logged(" - Previously a system file turned off 64-bit file system redirection so it must be re-enabled"));
+  EXPECT_TRUE(i.Logged(" - 64-bit file system redirection turned back on successfully"));
+}
+
+TEST(CopyFiles, SixtyFourBitFilesCannotGoToA32BitWindows) {
+  Install i;
+  i.w.AddFile("C:\\dist\\a64.dll", "64");
+  i.Entry("a64.dll", "<SYSTEMFOLDER64BIT>\\a64.dll");
+  EXPECT_EQ(i.Copy(), -1);
+  EXPECT_TRUE(i.Logged("This OS is only 32-bit and thus this file cannot go to the 64-bit system folder"));
+  EXPECT_FALSE(i.w.HasFile("C:\\WINDOWS\\system32\\a64.dll"));
+}
+
+// The fake's clock always says the same, so the golden log needs no masking.
+TEST(CopyFiles, TheLogOfASmallInstallMatchesItsGoldenFile) {
+  Install i;
+  i.w.AddFile("C:\\dist\\app.exe", "A");
+  i.w.AddFile("C:\\dist\\data\\one.dat", "1");
+  i.w.AddFile("C:\\Data\\app.cfg", "old");
+  i.w.AddFile("C:\\dist\\app.cfg", "new");
+  i.Entry("app.exe", "C:\\App\\app.exe");
+  i.Entry("data\\*.*", "C:\\App\\data\\*.*");
+  i.Entry("app.cfg", "C:\\Data\\app.cfg", 0, 1);
+  EXPECT_EQ(i.Copy(), -1);
+  const std::string golden = NYX_SOURCE_DIR "/tests/unit/engine/golden/small_install.log";
+  std::ifstream in(golden, std::ios::binary);
+  std::stringstream expected;
+  expected << in.rdbuf();
+  ASSERT_FALSE(expected.str().empty()) << "missing " << golden;
+  EXPECT_EQ(i.Log(), expected.str());
+}
+
+TEST(PlanProgress, ElevenStepsSpreadOverTheEntries) {
+  EXPECT_EQ(PlanProgressEntries(3), (std::vector<size_t>{0, 1, 2}));
+  EXPECT_EQ(PlanProgressEntries(11).size(), 11u);
+  EXPECT_EQ(PlanProgressEntries(25), (std::vector<size_t>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}));
+  EXPECT_EQ(PlanProgressEntries(0), std::vector<size_t>{});
+  EXPECT_EQ(PlanFolderSteps(5, 8), (std::vector<size_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(PlanFolderSteps(21, 5), (std::vector<size_t>{0, 4, 8, 12, 16}));
+}
+
+}  // namespace
+}  // namespace nyx
