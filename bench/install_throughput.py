@@ -58,7 +58,7 @@ def main():
         make_payload(dist / "payload", args.files, args.mb)
         machine.copy_in(Path(args.build) / "setup.exe", "C:\\dist\\setup.exe")
         machine.write_lines("C:\\dist\\NYXset.dat", [
-            "<PROGRAMINFO>", "NAME:Bench", "VERSION:1.0", "UNINSTALLSUPPORT:0", "</PROGRAMINFO>",
+            "<PROGRAMINFO>", "NAME:Bench", "VERSION:1.0", "UNINSTALLSUPPORT:1", "</PROGRAMINFO>",
             "<GUI>", "GUITYPE:NONE", "</GUI>",
             "<INSTALL>", "payload\\*.*<RECURSIVE><TO><PROGRAMFOLDER>", "</INSTALL>"])
         machine.write_bytes("C:\\dist\\bp-nyxsetflag.dat", b"")

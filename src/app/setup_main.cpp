@@ -1,6 +1,7 @@
 // setup.exe: wires the real Windows to the start-up sequence.
 #include <windows.h>
 
+#include <cstdlib>
 #include <new>
 
 #include "app/engine_test_entry.h"
@@ -29,6 +30,13 @@ void LockDownDllSearch() {
 }
 
 }  // namespace
+
+// The runtime's default handler for an escaped exception prints a demangled
+// type name, which links the whole demangler into the program. The setup
+// catches everything at its entry, so a plain abort is enough here.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   LockDownDllSearch();

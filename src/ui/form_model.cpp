@@ -1,13 +1,14 @@
 #include "ui/form_model.h"
 
-#include <stdexcept>
+#include <cstdlib>
 
 namespace nyx::ui {
 
 Control& Form::operator[](const std::string& controlName) {
   for (auto& c : controls)
     if (c.name == controlName) return c;
-  throw std::logic_error("no control " + controlName + " on " + name);
+  // A window's logic names only its own controls; anything else is a bug.
+  std::abort();
 }
 
 const Control& Form::operator[](const std::string& controlName) const {
