@@ -427,3 +427,56 @@ void SwitchLinkLocations(RunContext& ctx, int mode, std::vector<std::string>& lo
 }
 
 }  // namespace nyx
+
+namespace nyx {
+
+namespace {
+
+std::string UnderFolder(const std::string& folder, const std::string& path) {
+  if (path.find(':') != std::string::npos || path.rfind("\\\\", 0) == 0) return path;
+  if (!path.empty() && path[0] == '\\') return WithoutTrailingBackslash(folder) + path;
+  return WithoutTrailingBackslash(folder) + "\\" + path;
+}
+
+// The folder where Windows keeps what the earlier program wrote into its
+// Program Files folder for this user; empty when there is none.
+std::string VirtualStoreFolder(RunContext& ctx, const std::string& oldFolder) {
+  const std::string local = SpecialFolderPath(ctx, 0x1C);
+  if (local.empty()) return "";
+  const std::string name = oldFolder.substr(oldFolder.find_last_of('\\') + 1);
+  const std::string first = local + "\\VirtualStore\\Program Files";
+  const std::string second = local + "\\VirtualStore\\Program Files (x86)";
+  if (FolderExists(ctx, first) && FolderExists(ctx, first + "\\" + name))
+    return first + "\\" + name;
+  if (FolderExists(ctx, second) && FolderExists(ctx, second + "\\" + name))
+    return second + "\\" + name;
+  return "";
+}
+
+}  // namespace
+
+void CompleteUpgradePaths(RunContext& ctx) {
+  const std::string oldFolder = WithoutTrailingBackslash(ctx.State.OldInstallFolder);
+  const bool useVirtualStore = ctx.Os.MajorVersion >= 6 && !ctx.Settings.NoVirtualStoreProcess &&
+                               !ctx.Folders.ProgramFilesFolder.empty() &&
+                               Contains(Upper(oldFolder), Upper(ctx.Folders.ProgramFilesFolder));
+  const std::string store = useVirtualStore ? VirtualStoreFolder(ctx, oldFolder) : "";
+  for (UpgradeFileEntry& e : ctx.Run.UpgradeFiles) {
+    e.OldPath = UnderFolder(oldFolder, e.OldPath);
+    e.NewPath = UnderFolder(ctx.State.ProgramPath, e.NewPath);
+    if (store.empty() || oldFolder.empty()) continue;
+    const size_t at = Upper(e.OldPath).find(Upper(oldFolder));
+    if (at == std::string::npos) continue;
+    // The part below the earlier folder: subfolders and the file or pattern.
+    const std::string below = e.OldPath.substr(at + oldFolder.size());
+    const std::string candidate = store + below;
+    const size_t slash = candidate.find_last_of('\\');
+    if (Contains(below, "*.")) {
+      if (FolderExists(ctx, candidate.substr(0, slash))) e.OldPath = candidate;
+    } else if (FileExists(ctx, candidate)) {
+      e.OldPath = candidate;
+    }
+  }
+}
+
+}  // namespace nyx

@@ -40,6 +40,12 @@ std::string UninstallFileLineWithFolders(const RunContext& ctx, const std::strin
 // Mode 1 turns all-users link locations into current-user ones, mode 2 the
 // reverse.
 void SwitchLinkScope(RunContext& ctx, int mode);
+
+// Makes the UPGRADEFILES paths absolute (old ones under the earlier
+// installation's folder, new ones under the program folder) and, on Windows
+// Vista and later, points old paths at the copies Windows kept in the
+// user's VirtualStore when the earlier program wrote there.
+void CompleteUpgradePaths(RunContext& ctx);
 // The same for a list of Location values (keywords such as PROGRAMSALL\Tools,
 // or resolved folders).
 void SwitchLinkLocations(RunContext& ctx, int mode, std::vector<std::string>& locations);

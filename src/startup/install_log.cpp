@@ -326,4 +326,19 @@ void KeepLogRequested(RunContext& ctx) {
       "Information", MessageBoxIcon::Information);
 }
 
+void WriteLauncherFile(RunContext& ctx, const std::string& programCommand,
+                       const std::string& readmeCommand) {
+  const std::string temp = ctx.Folders.TempFolder.empty() ? ctx.platform.TempFolder()
+                                                          : ctx.Folders.TempFolder;
+  if (temp.empty()) return;
+  const char* name =
+      HasSwitch(ctx.CommandLine, Switch::InternetUpdate) ? "NYXIUBSreturn.dat" : "NYXBSreturn.dat";
+  std::string text = programCommand + "\r\n";
+  if (!readmeCommand.empty()) text += readmeCommand + "\r\n";
+  if (auto file = ctx.platform.CreateFileForWriting(WithoutTrailingBackslash(temp) + "\\" + name)) {
+    file->Write(ctx.platform.Utf8ToAnsi(text));
+    file->Close();
+  }
+}
+
 }  // namespace nyx

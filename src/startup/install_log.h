@@ -33,6 +33,12 @@ void WriteCriticalErrorBlock(RunContext& ctx, uint32_t number, const std::string
 // "nyxreturnerror.dat" in the temporary folder, for a calling program.
 void WriteReturnError(RunContext& ctx, const std::string& text);
 
+// The hand-back file of a calling launcher ("NYXBSreturn.dat", or
+// "NYXIUBSreturn.dat" when the internet update module started the setup):
+// the command line of the program to open, then the README's when given.
+void WriteLauncherFile(RunContext& ctx, const std::string& programCommand,
+                       const std::string& readmeCommand);
+
 // Alt+F12: keep the log, and tell the user where to find it.
 void KeepLogRequested(RunContext& ctx);
 

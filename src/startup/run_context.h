@@ -36,10 +36,18 @@ struct InstallEntry {
   bool IsUninstaller = false;  // the reserved first entry with uninstall support
 };
 
+// One UPGRADEFILES entry: a file (or pattern) of the earlier version and
+// where it goes in the new one.
+struct UpgradeFileEntry {
+  std::string OldPath;
+  std::string NewPath;
+};
+
 // What one install run did and decided: the engine's lists, counters and
 // flags, used by the roll-back and the uninstall data.
 struct InstallRun {
   std::vector<InstallEntry> Entries;
+  std::vector<UpgradeFileEntry> UpgradeFiles;
   std::vector<std::string> InstalledFileList;
   std::vector<std::string> CreatedFolders;
   bool AbortInstall = false;
