@@ -1,10 +1,13 @@
-// Feeds arbitrary definitions to both passes of the settings parser. Every
-// input must either parse or end the run through its notice or error box.
+// Feeds arbitrary definitions to both passes of the settings parser, the
+// folder keyword passes and the INSTALL section reader. Every input must
+// either parse or end the run through its notice or error box.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "fake/test_context.h"
+#include "engine/folders.h"
+#include "engine/install_section.h"
 #include "startup/languages.h"
 #include "startup/settings_parser.h"
 
@@ -18,17 +21,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.ctx.Definition.Lines = nyx::SplitFileLines(run.windows.AnsiToUtf8(text));
   if (run.ctx.Definition.LineCount() > nyx::kMaxDefinitionLines) return 0;
   nyx::BuildSectionIndex(run.ctx.Definition);
+  run.ctx.sectionReaders.Install = nyx::ReadInstallSection;
+  run.ctx.State.InitCurrentDir = "C:\\dist";
+  run.windows.specialFolders[0x1A] = "C:\\Users\\me\\AppData\\Roaming";
   try {
     nyx::ParseSettings(run.ctx, nyx::ParsePass::Early);
     nyx::ChooseLanguage(run.ctx);
+    nyx::ResolveSystemFolders(run.ctx);
+    nyx::ReplaceFolderKeywords(run.ctx);
     nyx::ParseSettings(run.ctx, nyx::ParsePass::Full);
+    run.ctx.State.ProgramPath = "C:\\Program Files\\App";
+    nyx::InsertProgramFolder(run.ctx);
     const auto& s = run.ctx.Settings;
     if (s.UpgradeTargets.size() > nyx::kMaxUpgradeTargets) abort();
     if (s.UpgradeFolderMode < 1 || s.UpgradeFolderMode > 3) abort();
     if (run.ctx.LanguageBase < 100 || run.ctx.LanguageBase > 1200) abort();
   } catch (const nyx::test::ProcessExited& e) {
     if (e.exitCode != 0) abort();
-    if (run.NoticeTexts().empty() && run.windows.messageBoxes.empty()) abort();
+    // A failure reaches the user as a notice or an error box, or a calling
+    // program through the return-error file of a very silent run.
+    if (run.NoticeTexts().empty() && run.windows.messageBoxes.empty() &&
+        !run.windows.HasFile(run.windows.tempFolder + "\\nyxreturnerror.dat"))
+      abort();
   }
   return 0;
 }
