@@ -69,6 +69,8 @@ class Copier {
   void SingleFile();
   void WildcardFiles();
   void CopyWildcardFile(const std::string& source, const std::string& target);
+  // A patch gives the new file the attributes of the file it replaced.
+  void KeepOldAttributes(const std::string& target, uint32_t attributes);
   void Uninstaller();
   void EnsureFolder(const std::string& folder);
   void RestoreRedirection();
@@ -485,14 +487,7 @@ void Copier::SingleFile() {
   ++ctx_.Run.InstalledFileCount;
   WriteLogLine(ctx_, entry_->ErrorMode == 0 ? " - Unsure if successful copy - error mode is 0"
                                             : " - File copied successfully");
-  if (patch_ && overwritten) {
-    WriteLogLine(ctx_, " - Since this is a patch install, we're going to set the file attributes "
-                       "to match the overwritten file");
-    WriteLogLine(ctx_, " - File attributes to set: " + std::to_string(oldAttributes));
-    SetAttributesQuietly(target, oldAttributes ? oldAttributes : attr::Normal);
-    const auto now = GetAttributesLong(ctx_, target);
-    WriteLogLine(ctx_, now && *now == oldAttributes ? " - Attributes set" : " - Attributes NOT set");
-  }
+  if (patch_ && overwritten) KeepOldAttributes(target, oldAttributes);
 }
 
 void Copier::WildcardFiles() {
@@ -601,11 +596,15 @@ void Copier::CopyWildcardFile(const std::string& from, const std::string& to) {
   WriteLogLine(ctx_, " - Patch Copy file: " + from + "<TO>" + to);
   if (const uint32_t error = CopyOneFile(ctx_, from, to)) RaiseLastError(error);
   ctx_.Run.InstalledFileList.push_back(to);
+  KeepOldAttributes(to, attributes);
+}
+
+void Copier::KeepOldAttributes(const std::string& target, uint32_t attributes) {
   WriteLogLine(ctx_, " - Since this is a patch install, we're going to set the file attributes to "
                      "match the overwritten file");
   WriteLogLine(ctx_, " - File attributes to set: " + std::to_string(attributes));
-  SetAttributesQuietly(to, attributes ? attributes : attr::Normal);
-  const auto now = GetAttributesLong(ctx_, to);
+  SetAttributesQuietly(target, attributes ? attributes : attr::Normal);
+  const auto now = GetAttributesLong(ctx_, target);
   WriteLogLine(ctx_, now && *now == attributes ? " - Attributes set" : " - Attributes NOT set");
 }
 
