@@ -15,6 +15,17 @@ info() { # size
     -draw "roundrectangle $((c - s/13)),$((s * 40 / 100)) $((c + s/13)),$((s * 78 / 100)) $((s/40+1)),$((s/40+1))" \
     "$tmp/info$s.png"
 }
+# Question symbol: the information symbol's blue disc with a white "?"
+# (the glyph of DejaVu Sans Bold).
+question() { # size
+  local s=$1 r=$(( $1 / 2 - 1 )) c=$(( $1 / 2 ))
+  convert -size ${s}x${s} xc:none \
+    -fill '#1f5fbf' -draw "circle $c,$c $c,$((c - r))" \
+    -fill '#3b82e0' -draw "circle $c,$((c - s/16)) $c,$((c - r + s/12))" \
+    -fill white -font DejaVu-Sans-Bold -pointsize $(( s * 3 / 4 )) -gravity center \
+    -annotate +0+$(( s / 40 )) '?' \
+    "$tmp/question$s.png"
+}
 # Setup symbol: a box with a green arrow pointing into it.
 setup() { # size
   local s=$1
@@ -26,6 +37,7 @@ setup() { # size
     -draw "polygon $((s*40/100)),$((s/16)) $((s*60/100)),$((s/16)) $((s*60/100)),$((s*40/100)) $((s*75/100)),$((s*40/100)) $((s/2)),$((s*68/100)) $((s*25/100)),$((s*40/100)) $((s*40/100)),$((s*40/100))" \
     "$tmp/setup$s.png"
 }
-for s in 16 24 32 48 64 256; do info $s; setup $s; done
+for s in 16 24 32 48 64 256; do info $s; question $s; setup $s; done
 convert "$tmp"/info{16,24,32,48,64}.png infographic.ico
+convert "$tmp"/question{16,24,32,48,64}.png questionmark.ico
 convert "$tmp"/setup{16,24,32,48,64}.png setup.ico

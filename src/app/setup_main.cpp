@@ -11,6 +11,7 @@
 #include "startup/run_context.h"
 #include "startup/shutdown.h"
 #include "startup/startup_sequence.h"
+#include "ui/fade_welcome.h"
 #include "ui/notice_window.h"
 
 namespace {
@@ -29,6 +30,28 @@ void LockDownDllSearch() {
   SetDllDirectoryW(L"");
 }
 
+// Runs `step`; an unexpected error ends the run with the unknown-error
+// notice. Also used inside window events, which no exception may leave.
+template <typename Step>
+void Guarded(nyx::RunContext& ctx, Step step) {
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+    nyx::UnknownStartupError(ctx, kOutOfMemory);
+  } catch (...) {
+    nyx::UnknownStartupError(ctx, kInternalError);
+  }
+}
+
+// The hand-off after the start-up (or the splash). Until the main windows
+// exist, only the engine's test install can take over; then the run ends.
+[[noreturn]] void HandOff(nyx::RunContext& ctx) {
+  Guarded(ctx, [&] { nyx::RunEngineTestInstall(ctx); });
+  nyx::EndSetup(ctx);
+}
+
+void ShowSplash(nyx::RunContext& ctx) { nyx::ui::ShowFadeWelcome(ctx, HandOff); }
+
 }  // namespace
 
 // The runtime's default handler for an escaped exception prints a demangled
@@ -44,15 +67,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   nyx::win32::Win32WindowHost host;
   nyx::RunContext ctx(platform, host);
   ctx.showNotice = nyx::ui::ShowNotice1;
+  ctx.showSplash = ShowSplash;
   ctx.sectionReaders.Install = nyx::ReadInstallSection;
-  try {
-    nyx::RunStartup(ctx);
-    nyx::RunEngineTestInstall(ctx);
-  } catch (const std::bad_alloc&) {
-    nyx::UnknownStartupError(ctx, kOutOfMemory);
-  } catch (...) {
-    nyx::UnknownStartupError(ctx, kInternalError);
-  }
-  // No window took over the run.
-  nyx::EndSetup(ctx);
+  Guarded(ctx, [&] { nyx::RunStartup(ctx); });
+  HandOff(ctx);
 }

@@ -9,17 +9,30 @@ namespace nyx {
 
 struct RunContext;
 
-// Message ids used by the start-up and the notice window.
+// Message ids used by the start-up and the windows.
 namespace msg {
 constexpr int Welcome = 1;
+constexpr int CreateFolderCaption = 16;
+constexpr int CreateFolderQuestion = 17;
+constexpr int Yes = 18;
+constexpr int No = 19;
+constexpr int Installing = 20;
+constexpr int PleaseWait = 21;
 constexpr int Notice = 22;
 constexpr int Ok = 23;
 constexpr int KeepLog = 24;
+constexpr int Information = 25;
+constexpr int DisclaimerAgreement = 27;
+constexpr int CancelSetup = 28;
+constexpr int Install = 29;
 constexpr int FilesMissing = 34;
 constexpr int NoUninstaller = 35;
 constexpr int FilesExist = 36;
 constexpr int InstallFailed = 37;
 constexpr int NoRestartNow = 41;
+constexpr int CloseProgramsFirst = 83;
+constexpr int CloseProgramsAdvice = 84;
+constexpr int CloseProgramsQuestion = 85;
 }  // namespace msg
 
 // The text of message `id` in the current language (English before a

@@ -87,6 +87,11 @@ struct InstallState {
   std::string TheCaptionFrmCapt;  // caption of the next notice; cleared when used
   bool PatchReboot = false;       // the notice offers "do not restart now"
   bool DoingTheInstall = false;
+  // Where the disclaimer window takes its text: 1 the file DFullFileToOpen
+  // (UTF-16 with a byte-order mark), 0 the DISCLAIMER section's text.
+  int DisclaimerUseBy = 0;
+  std::string DFullFileToOpen;
+  bool NoAnimation = false;       // the please-wait window has no animation
 };
 
 struct InstallLog {
@@ -159,6 +164,9 @@ struct RunContext {
   // Shows State.TheCaptionLine in the notice window, modally. Wired by the
   // program to the notice window; the window logic lives above this layer.
   std::function<void(RunContext&)> showNotice;
+  // Shows the splash window, whose end hands the run over to the main
+  // window. Wired like showNotice; unset, the start-up shows no splash.
+  std::function<void(RunContext&)> showSplash;
 
   // Readers of the sections that the engine and the actions own. The full
   // pass of ParseSettings calls them in its fixed order; the custom

@@ -52,6 +52,17 @@ void PrepareMusic(RunContext& ctx) {
   }
 }
 
+// The splash in an interactive run with SHOWWELCOME: on; its second timer
+// hands the run over. Otherwise the caller hands over at once.
+void ShowSplashWhenWanted(RunContext& ctx) {
+  ctx.Flags.Timer1Running = true;
+  if (ctx.SilentLevel == 0 && ctx.Settings.ShowWelcome && ctx.showSplash) {
+    ctx.showSplash(ctx);
+    return;
+  }
+  ctx.Flags.Timer1Running = false;
+}
+
 }  // namespace
 
 ui::Font SplashLabelFont(const RunContext& ctx) {
@@ -94,6 +105,7 @@ void RunStartup(RunContext& ctx) {
       ctx.platform.FileExists(WithoutTrailingBackslash(ctx.SetupFolder) + "\\cdflag.dat");
   PrepareMusic(ctx);
   CheckLanguageCanBeShown(ctx);
+  ShowSplashWhenWanted(ctx);
 }
 
 void UnknownStartupError(RunContext& ctx, int errorNumber) {

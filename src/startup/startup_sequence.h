@@ -32,7 +32,8 @@ double SplashFontSize(int languageBase, const std::string& label1);
 void CheckLanguageCanBeShown(RunContext& ctx);
 
 // Runs the start-up steps in their order. Ends the run itself on every
-// early exit.
+// early exit. With the splash (RunContext::showSplash) the splash's hand-off
+// continues the run; otherwise the caller hands over when this returns.
 void RunStartup(RunContext& ctx);
 
 // The notice for an unexpected error during start-up, then EndSetup.

@@ -15,4 +15,14 @@ const Control& Form::operator[](const std::string& controlName) const {
   return const_cast<Form&>(*this)[controlName];
 }
 
+Timer& Form::TimerNamed(const std::string& timerName) {
+  for (auto& t : timers)
+    if (t.name == timerName) return t;
+  std::abort();
+}
+
+const Timer& Form::TimerNamed(const std::string& timerName) const {
+  return const_cast<Form&>(*this).TimerNamed(timerName);
+}
+
 }  // namespace nyx::ui

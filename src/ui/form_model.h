@@ -39,7 +39,20 @@ struct Font {
   int charset = 1;  // 1 = default character set
 };
 
-enum class ControlKind { Label, Button, CheckBox, Picture, TextBox };
+// TextBox: multi-line and read-only, with a vertical scroll bar.
+// Shape: a rectangle frame drawn by the form itself.
+// The design face of the setup's windows at a size.
+inline Font SansSerif(double points, bool bold = false) {
+  Font f;
+  f.face = "MS Sans Serif";
+  f.points = points;
+  f.bold = bold;
+  return f;
+}
+
+enum class ControlKind { Label, Button, CheckBox, Picture, TextBox, Shape };
+
+enum class Alignment { Left, Centre };
 
 struct Control {
   Control() = default;
@@ -59,6 +72,16 @@ struct Control {
   std::string picture;      // picture: name of an icon resource
   Colour foreColour = kDefaultColour;
   Colour backColour = kDefaultColour;
+  Alignment alignment = Alignment::Left;  // label
+  bool transparent = false;  // label: drawn on the form's background, over shapes
+  int borderWidth = 1;       // shape: pixels
+};
+
+// A timer of a form: while enabled, raises onTimer every `interval` ms.
+struct Timer {
+  std::string name;
+  int interval = 0;
+  bool enabled = false;
 };
 
 enum class Border { FixedSingle, None };
@@ -72,16 +95,25 @@ struct Form {
   Border border = Border::FixedSingle;
   bool movable = true;
   bool showInTaskbar = false;
+  // Without a control box and with an empty caption the window has no title
+  // bar at all.
+  bool controlBox = true;
+  bool hourglass = false;   // the pointer over the window is the hourglass
+  Colour backColour = kDefaultColour;
   std::vector<Control> controls;
+  std::vector<Timer> timers;
 
   Control& operator[](const std::string& controlName);
   const Control& operator[](const std::string& controlName) const;
+  Timer& TimerNamed(const std::string& timerName);
+  const Timer& TimerNamed(const std::string& timerName) const;
 };
 
-// Events of a modal window. The logic changes the form in its handlers and
-// sets `close` to end the modal loop.
+// Events of a window. The logic changes the form in its handlers (the host
+// shows the changes afterwards) and sets `close` to end a modal loop.
 struct FormEvents {
   std::function<void(const std::string& control)> onClick;
+  std::function<void(const std::string& timer)> onTimer;
   // The close box or Alt+F4; the handler decides what happens.
   std::function<void()> onCloseRequest;
   bool close = false;
@@ -100,6 +132,15 @@ class WindowHost {
   // Shows the form centred on the screen and runs its modal loop until the
   // handlers set events.close.
   virtual void ShowModal(Form& form, FormEvents& events) = 0;
+  // Shows the form centred on the screen and returns at once; the form and
+  // its events must stay alive until Unload.
+  virtual void ShowModeless(Form& form, FormEvents& events) = 0;
+  // Shows changes that the logic made to a modeless form outside its events.
+  virtual void Refresh(Form& form) = 0;
+  // Hides a modeless form, keeping it loaded.
+  virtual void Hide(Form& form) = 0;
+  // Destroys a modeless form's window; the form may then go.
+  virtual void Unload(Form& form) = 0;
   // Lets pending window messages run.
   virtual void DoEvents() = 0;
 };

@@ -16,14 +16,6 @@ constexpr int kRightMargin = 200;
 constexpr int kWideLabel = 6612;     // label width for texts over 40 characters
 constexpr size_t kNarrowTextLimit = 40;
 
-Font SansSerif(double points, bool bold = false) {
-  Font f;
-  f.face = "MS Sans Serif";
-  f.points = points;
-  f.bold = bold;
-  return f;
-}
-
 Form DesignNotice1() {
   Form f;
   f.name = "Notice1";

@@ -48,6 +48,42 @@ void HeadlessHost::CloseBox(ui::FormEvents& events) {
   if (events.onCloseRequest) events.onCloseRequest();
 }
 
+void HeadlessHost::Tick(ui::Form& form, ui::FormEvents& events, const std::string& timer) {
+  const ui::Timer& t = form.TimerNamed(timer);
+  if (!t.enabled) throw std::logic_error("timer is not running: " + timer);
+  if (events.onTimer) events.onTimer(timer);
+}
+
+void HeadlessHost::ShowModeless(ui::Form& form, ui::FormEvents& events) {
+  shown.push_back(form);
+  open.push_back({&form, &events, true});
+}
+
+HeadlessHost::Open* HeadlessHost::Find(const std::string& name) {
+  for (auto& o : open)
+    if (o.form->name == name) return &o;
+  return nullptr;
+}
+
+void HeadlessHost::Refresh(ui::Form& form) {
+  for (auto& o : open)
+    if (o.form == &form) return;
+  throw std::logic_error("refresh of a window that is not loaded: " + form.name);
+}
+
+void HeadlessHost::Hide(ui::Form& form) {
+  for (auto& o : open)
+    if (o.form == &form) o.visible = false;
+}
+
+void HeadlessHost::Unload(ui::Form& form) {
+  for (auto it = open.begin(); it != open.end(); ++it)
+    if (it->form == &form) {
+      open.erase(it);
+      return;
+    }
+}
+
 void HeadlessHost::ShowModal(ui::Form& form, ui::FormEvents& events) {
   shown.push_back(form);
   events.close = false;

@@ -24,6 +24,20 @@ class HeadlessHost : public ui::WindowHost {
   std::set<int> missingCharsets;
   void ShowModal(ui::Form& form, ui::FormEvents& events) override;
   void DoEvents() override { ++doEventsCalls; }
+  void ShowModeless(ui::Form& form, ui::FormEvents& events) override;
+  void Refresh(ui::Form& form) override;
+  void Hide(ui::Form& form) override;
+  void Unload(ui::Form& form) override;
+
+  // A modeless window that is loaded: what the test can still act on.
+  struct Open {
+    ui::Form* form;
+    ui::FormEvents* events;
+    bool visible;
+  };
+  std::vector<Open> open;
+  // The open modeless window named `name`; nullptr when none is.
+  Open* Find(const std::string& name);
 
   // Acts on a shown window; by default clicks its default button.
   std::function<void(ui::Form&, ui::FormEvents&)> interact;
@@ -34,6 +48,8 @@ class HeadlessHost : public ui::WindowHost {
   // Helpers for `interact`: a click toggles a check box, then raises onClick.
   static void Click(ui::Form& form, ui::FormEvents& events, const std::string& control);
   static void CloseBox(ui::FormEvents& events);
+  // One tick of an enabled timer, as the host raises it.
+  static void Tick(ui::Form& form, ui::FormEvents& events, const std::string& timer);
 };
 
 }  // namespace nyx::test

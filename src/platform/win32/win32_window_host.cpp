@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -52,16 +53,19 @@ FontCache& Fonts() {
   return cache;
 }
 
-struct ModalWindow {
-  ui::Form* form = nullptr;
-  ui::FormEvents* events = nullptr;
-  int dpi = 96;
-  HBRUSH background = nullptr;
-  std::map<int, HWND> controls;  // control index -> window
-};
-
 int ToPixels(int twips, int dpi) { return static_cast<int>(std::lround(double(twips) * dpi / kTwipsPerInch)); }
 int ToTwips(int pixels, int dpi) { return static_cast<int>(std::lround(double(pixels) * kTwipsPerInch / dpi)); }
+
+// Shapes and transparent labels have no window of their own: the form paints
+// them, in model order, on its background, so a label's text lies over a
+// frame without hiding it.
+bool IsWindowless(const ui::Control& c) {
+  return c.kind == ui::ControlKind::Shape || (c.kind == ui::ControlKind::Label && c.transparent);
+}
+
+COLORREF ColourOr(ui::Colour c, int systemColour) {
+  return c == ui::kDefaultColour ? GetSysColor(systemColour) : static_cast<COLORREF>(c);
+}
 
 HWND OwnerWindow() {
   // A hidden owner keeps the setup's windows out of the task bar, as their
@@ -81,7 +85,10 @@ DWORD StyleOf(const ui::Control& c) {
   DWORD style = WS_CHILD;
   switch (c.kind) {
     case ui::ControlKind::Label:
-      style |= SS_NOPREFIX | (c.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
+      if (c.alignment == ui::Alignment::Centre)
+        style |= SS_NOPREFIX | SS_CENTER;
+      else
+        style |= SS_NOPREFIX | (c.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
       break;
     case ui::ControlKind::Button:
       style |= WS_TABSTOP | (c.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | BS_MULTILINE;
@@ -93,7 +100,9 @@ DWORD StyleOf(const ui::Control& c) {
       style |= SS_ICON | SS_REALSIZECONTROL;
       break;
     case ui::ControlKind::TextBox:
-      style |= WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+      style |= WS_TABSTOP | WS_VSCROLL | WS_BORDER | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+      break;
+    case ui::ControlKind::Shape:
       break;
   }
   return style;
@@ -108,10 +117,67 @@ const wchar_t* ClassOf(ui::ControlKind kind) {
   }
 }
 
+}  // namespace
+
+struct Win32WindowHost::FormWindow {
+  ~FormWindow() {
+    for (const auto& [id, interval] : timers) KillTimer(hwnd, id);
+    if (hwnd) DestroyWindow(hwnd);
+    for (HICON icon : icons) DestroyIcon(icon);
+    if (ownBrush) DeleteObject(background);
+  }
+  ui::Form* form = nullptr;
+  ui::FormEvents* events = nullptr;
+  int dpi = 96;
+  HWND hwnd = nullptr;
+  HBRUSH background = nullptr;
+  bool ownBrush = false;
+  ui::Colour backColour = ui::kDefaultColour;
+  std::map<int, HWND> controls;  // control index -> window
+  std::map<UINT_PTR, int> timers;  // running timer id -> interval
+  std::vector<HICON> icons;
+};
+
+namespace {
+
+using FormWindow = Win32WindowHost::FormWindow;
+
+constexpr UINT_PTR kFirstTimerId = 1;
+
+void SyncBackground(FormWindow& w) {
+  const ui::Colour wanted = w.form->backColour;
+  if (w.background && wanted == w.backColour) return;
+  if (w.ownBrush) DeleteObject(w.background);
+  w.ownBrush = wanted != ui::kDefaultColour;
+  w.background = w.ownBrush ? CreateSolidBrush(static_cast<COLORREF>(wanted))
+                            : GetSysColorBrush(COLOR_BTNFACE);
+  w.backColour = wanted;
+  if (w.hwnd) RedrawWindow(w.hwnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void SyncTimers(FormWindow& w) {
+  const auto& timers = w.form->timers;
+  for (size_t i = 0; i < timers.size(); ++i) {
+    const UINT_PTR id = kFirstTimerId + i;
+    auto running = w.timers.find(id);
+    if (timers[i].enabled && timers[i].interval > 0) {
+      if (running == w.timers.end() || running->second != timers[i].interval) {
+        SetTimer(w.hwnd, id, static_cast<UINT>(timers[i].interval), nullptr);
+        w.timers[id] = timers[i].interval;
+      }
+    } else if (running != w.timers.end()) {
+      KillTimer(w.hwnd, id);
+      w.timers.erase(running);
+    }
+  }
+}
+
 // Makes the windows show what the model says.
-void SyncControls(HWND hwnd, ModalWindow& w) {
+void SyncControls(FormWindow& w) {
   ui::Form& f = *w.form;
+  HWND hwnd = w.hwnd;
   SetWindowTextW(hwnd, Wide(f.caption).c_str());
+  SyncBackground(w);
   for (auto& [index, child] : w.controls) {
     const ui::Control& c = f.controls[static_cast<size_t>(index)];
     if (c.kind != ui::ControlKind::Picture) SetWindowTextW(child, Wide(c.text).c_str());
@@ -122,6 +188,38 @@ void SyncControls(HWND hwnd, ModalWindow& w) {
       SendMessageW(child, BM_SETCHECK, c.value ? BST_CHECKED : BST_UNCHECKED, 0);
     EnableWindow(child, c.enabled);
     ShowWindow(child, c.visible ? SW_SHOWNA : SW_HIDE);
+  }
+  // The windowless controls are painted by the form.
+  InvalidateRect(hwnd, nullptr, TRUE);
+  SyncTimers(w);
+}
+
+void PaintWindowless(HDC dc, const FormWindow& w) {
+  SetBkMode(dc, TRANSPARENT);
+  for (const ui::Control& c : w.form->controls) {
+    if (!c.visible || !IsWindowless(c)) continue;
+    const ui::Rect& m = c.rect;
+    RECT r{ToPixels(m.left, w.dpi), ToPixels(m.top, w.dpi), ToPixels(m.left + m.width, w.dpi),
+           ToPixels(m.top + m.height, w.dpi)};
+    if (c.kind == ui::ControlKind::Shape) {
+      const int width = std::max(1, static_cast<int>(std::lround(c.borderWidth * w.dpi / 96.0)));
+      HPEN pen = CreatePen(PS_INSIDEFRAME, width, ColourOr(c.foreColour, COLOR_WINDOWTEXT));
+      HGDIOBJ oldPen = SelectObject(dc, pen);
+      HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+      Rectangle(dc, r.left, r.top, r.right, r.bottom);
+      SelectObject(dc, oldBrush);
+      SelectObject(dc, oldPen);
+      DeleteObject(pen);
+    } else {
+      HGDIOBJ oldFont = SelectObject(dc, Fonts().Get(c.font, w.dpi));
+      SetTextColor(dc, ColourOr(c.foreColour, COLOR_BTNTEXT));
+      UINT flags = DT_NOPREFIX | DT_EXPANDTABS;
+      flags |= c.alignment == ui::Alignment::Centre ? DT_CENTER : DT_LEFT;
+      if (c.wordWrap || c.alignment == ui::Alignment::Centre) flags |= DT_WORDBREAK;
+      const std::wstring text = Wide(c.text);
+      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
+      SelectObject(dc, oldFont);
+    }
   }
 }
 
@@ -135,7 +233,7 @@ void PlaceForm(HWND hwnd, const ui::Form& f, int dpi) {
   SetWindowPos(hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-int DefaultButtonId(const ModalWindow& w) {
+int DefaultButtonId(const FormWindow& w) {
   for (const auto& [index, child] : w.controls) {
     const ui::Control& c = w.form->controls[static_cast<size_t>(index)];
     if (c.kind == ui::ControlKind::Button && c.isDefault && c.visible && c.enabled)
@@ -144,13 +242,19 @@ int DefaultButtonId(const ModalWindow& w) {
   return 0;
 }
 
+const ui::Control* ControlOfWindow(const FormWindow& w, HWND child) {
+  const int index = GetDlgCtrlID(child) - kFirstControlId;
+  if (!w.controls.count(index)) return nullptr;
+  return &w.form->controls[static_cast<size_t>(index)];
+}
+
 LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* w = reinterpret_cast<ModalWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* w = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (msg == WM_NCCREATE) {
-    w = static_cast<ModalWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    w = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
   }
-  if (!w || !w->form) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (!w || !w->form || !w->hwnd) return DefWindowProcW(hwnd, msg, wp, lp);
   switch (msg) {
     case WM_COMMAND: {
       const int id = LOWORD(wp);
@@ -165,7 +269,15 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (c.kind == ui::ControlKind::CheckBox)
           c.value = SendMessageW(w->controls[index], BM_GETCHECK, 0, 0) == BST_CHECKED;
         if (w->events->onClick) w->events->onClick(c.name);
-        SyncControls(hwnd, *w);
+        SyncControls(*w);
+      }
+      return 0;
+    }
+    case WM_TIMER: {
+      const size_t index = wp - kFirstTimerId;
+      if (index < w->form->timers.size() && w->form->timers[index].enabled) {
+        if (w->events->onTimer) w->events->onTimer(w->form->timers[index].name);
+        SyncControls(*w);
       }
       return 0;
     }
@@ -175,7 +287,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_CLOSE:
       if (w->events->onCloseRequest) w->events->onCloseRequest();
-      if (!w->events->close) SyncControls(hwnd, *w);
+      if (!w->events->close) SyncControls(*w);
       return 0;
     case WM_SYSCOMMAND:
       if ((wp & 0xFFF0) == SC_MOVE && !w->form->movable) return 0;
@@ -186,15 +298,38 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
-    case WM_CTLCOLORSTATIC:
-      // Labels take the form's background, as transparent labels do.
-      SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
+    case WM_SETCURSOR:
+      if (w->form->hourglass && LOWORD(lp) == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+        return TRUE;
+      }
+      break;
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wp);
+      const ui::Control* c = ControlOfWindow(*w, reinterpret_cast<HWND>(lp));
+      // A read-only text box reads like a document: window colours.
+      if (c && c->kind == ui::ControlKind::TextBox) {
+        SetTextColor(dc, ColourOr(c->foreColour, COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+      }
+      // Labels and check boxes take the form's background.
+      if (c) SetTextColor(dc, ColourOr(c->foreColour, COLOR_BTNTEXT));
+      SetBkMode(dc, TRANSPARENT);
       return reinterpret_cast<LRESULT>(w->background);
+    }
     case WM_ERASEBKGND: {
       RECT r;
       GetClientRect(hwnd, &r);
       FillRect(reinterpret_cast<HDC>(wp), &r, w->background);
       return 1;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      PaintWindowless(dc, *w);
+      EndPaint(hwnd, &ps);
+      return 0;
     }
     default:
       break;
@@ -213,6 +348,56 @@ void RegisterFormClass() {
   wc.lpszClassName = kFormClass;
   RegisterClassExW(&wc);
   registered = true;
+}
+
+// Creates the window of `w.form` with its controls, placed and synced but
+// not yet shown.
+bool CreateFormWindow(FormWindow& w) {
+  RegisterFormClass();
+  ui::Form& form = *w.form;
+  DWORD style = WS_POPUP | WS_CLIPCHILDREN;
+  DWORD exStyle = WS_EX_CONTROLPARENT;
+  if (!form.controlBox && form.caption.empty()) {
+    style |= WS_BORDER;  // a plain frame, no title bar
+  } else {
+    style |= WS_CAPTION | (form.controlBox ? WS_SYSMENU : 0);
+    exStyle |= WS_EX_DLGMODALFRAME;
+  }
+  SyncBackground(w);
+  HWND hwnd = CreateWindowExW(exStyle, kFormClass, Wide(form.caption).c_str(), style, 0, 0, 100,
+                              100, OwnerWindow(), nullptr, GetModuleHandleW(nullptr), &w);
+  if (!hwnd) return false;
+  w.hwnd = hwnd;
+  if (!form.movable) DeleteMenu(GetSystemMenu(hwnd, FALSE), SC_MOVE, MF_BYCOMMAND);
+  HICON bigIcon = LoadIconResource(form.icon, GetSystemMetrics(SM_CXICON));
+  HICON smallIcon = LoadIconResource(form.icon, GetSystemMetrics(SM_CXSMICON));
+  if (bigIcon) {
+    w.icons.push_back(bigIcon);
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+  }
+  if (smallIcon) {
+    w.icons.push_back(smallIcon);
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+  }
+  for (size_t i = 0; i < form.controls.size(); ++i) {
+    const ui::Control& c = form.controls[i];
+    if (IsWindowless(c)) continue;
+    const int id = kFirstControlId + static_cast<int>(i);
+    HWND child = CreateWindowExW(0, ClassOf(c.kind), L"", StyleOf(c), 0, 0, 0, 0, hwnd,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (c.kind == ui::ControlKind::Picture) {
+      HICON icon = LoadIconResource(c.picture, ToPixels(c.rect.width, w.dpi));
+      if (icon) {
+        w.icons.push_back(icon);
+        SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+      }
+    }
+    w.controls[static_cast<int>(i)] = child;
+  }
+  SyncControls(w);
+  PlaceForm(hwnd, form, w.dpi);
+  return true;
 }
 
 }  // namespace
@@ -263,43 +448,13 @@ bool Win32WindowHost::CanShowText(const ui::Font& font, const std::string& text)
 }
 
 void Win32WindowHost::ShowModal(ui::Form& form, ui::FormEvents& events) {
-  RegisterFormClass();
-  ModalWindow w;
+  FormWindow w;
   w.form = &form;
   w.events = &events;
   w.dpi = dpi_;
-  w.background = GetSysColorBrush(COLOR_BTNFACE);
   events.close = false;
-
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  HWND hwnd = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kFormClass,
-                              Wide(form.caption).c_str(), style, 0, 0, 100, 100, OwnerWindow(),
-                              nullptr, GetModuleHandleW(nullptr), &w);
-  if (!hwnd) return;
-  if (!form.movable) DeleteMenu(GetSystemMenu(hwnd, FALSE), SC_MOVE, MF_BYCOMMAND);
-  HICON bigIcon = LoadIconResource(form.icon, GetSystemMetrics(SM_CXICON));
-  HICON smallIcon = LoadIconResource(form.icon, GetSystemMetrics(SM_CXSMICON));
-  if (bigIcon) SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
-  if (smallIcon) SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
-
-  std::vector<HICON> pictures;
-  for (size_t i = 0; i < form.controls.size(); ++i) {
-    const ui::Control& c = form.controls[i];
-    const int id = kFirstControlId + static_cast<int>(i);
-    HWND child = CreateWindowExW(0, ClassOf(c.kind), L"", StyleOf(c), 0, 0, 0, 0, hwnd,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleW(nullptr), nullptr);
-    if (c.kind == ui::ControlKind::Picture) {
-      HICON icon = LoadIconResource(c.picture, ToPixels(c.rect.width, dpi_));
-      if (icon) {
-        pictures.push_back(icon);
-        SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
-      }
-    }
-    w.controls[static_cast<int>(i)] = child;
-  }
-  SyncControls(hwnd, w);
-  PlaceForm(hwnd, form, dpi_);
+  if (!CreateFormWindow(w)) return;
+  HWND hwnd = w.hwnd;
   ShowWindow(hwnd, SW_SHOW);
   SetForegroundWindow(hwnd);
   const int def = DefaultButtonId(w);
@@ -311,11 +466,32 @@ void Win32WindowHost::ShowModal(ui::Form& form, ui::FormEvents& events) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  DestroyWindow(hwnd);
-  for (HICON icon : pictures) DestroyIcon(icon);
-  if (bigIcon) DestroyIcon(bigIcon);
-  if (smallIcon) DestroyIcon(smallIcon);
 }
+
+void Win32WindowHost::ShowModeless(ui::Form& form, ui::FormEvents& events) {
+  auto w = std::make_unique<FormWindow>();
+  w->form = &form;
+  w->events = &events;
+  w->dpi = dpi_;
+  if (!CreateFormWindow(*w)) return;
+  ShowWindow(w->hwnd, SW_SHOW);
+  UpdateWindow(w->hwnd);
+  modeless_[&form] = std::move(w);
+}
+
+void Win32WindowHost::Refresh(ui::Form& form) {
+  auto it = modeless_.find(&form);
+  if (it == modeless_.end()) return;
+  SyncControls(*it->second);
+  UpdateWindow(it->second->hwnd);
+}
+
+void Win32WindowHost::Hide(ui::Form& form) {
+  auto it = modeless_.find(&form);
+  if (it != modeless_.end()) ShowWindow(it->second->hwnd, SW_HIDE);
+}
+
+void Win32WindowHost::Unload(ui::Form& form) { modeless_.erase(&form); }
 
 void Win32WindowHost::DoEvents() {
   MSG msg;

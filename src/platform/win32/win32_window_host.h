@@ -1,6 +1,9 @@
 // Renders the window model as real Win32 windows and runs their modal loops.
 #pragma once
 
+#include <map>
+#include <memory>
+
 #include "ui/form_model.h"
 
 namespace nyx::win32 {
@@ -13,9 +16,16 @@ class Win32WindowHost final : public ui::WindowHost {
   bool CanShowText(const ui::Font& font, const std::string& text) override;
   void ShowModal(ui::Form& form, ui::FormEvents& events) override;
   void DoEvents() override;
+  void ShowModeless(ui::Form& form, ui::FormEvents& events) override;
+  void Refresh(ui::Form& form) override;
+  void Hide(ui::Form& form) override;
+  void Unload(ui::Form& form) override;
+
+  struct FormWindow;
 
  private:
   int dpi_;
+  std::map<ui::Form*, std::unique_ptr<FormWindow>> modeless_;
 };
 
 }  // namespace nyx::win32

@@ -80,7 +80,9 @@ TEST(CopyFiles, ExistingFilesInTheProgramFolderStopBeforeAnyCopy) {
     EXPECT_EQ(i.ctx.Run.AbortInstall, c.stops);
     EXPECT_EQ(i.w.HasFile("C:\\App\\a.exe"), !c.stops);
     EXPECT_EQ(i.w.FileContent("C:\\App\\b.exe"), c.stops ? "old" : "B");
-    if (c.stops) EXPECT_EQ(i.run.NoticeTexts().at(0).rfind("One or more of the files", 0), 0u);
+    if (c.stops) {
+      EXPECT_EQ(i.run.NoticeTexts().at(0).rfind("One or more of the files", 0), 0u);
+    }
   }
 }
 

@@ -28,7 +28,9 @@ struct Driver {
     ctx.Definition.Lines = lines;
     BuildSectionIndex(ctx.Definition);
     ctx.SetupFolder = ctx.State.InitCurrentDir = "C:\\dist";
-    ctx.Folders = {"C:\\WINDOWS", "C:\\WINDOWS\\system32", "C:\\TEMP"};
+    ctx.Folders.WindowsFolder = "C:\\WINDOWS";
+    ctx.Folders.SystemFolder = "C:\\WINDOWS\\system32";
+    ctx.Folders.TempFolder = "C:\\TEMP";
     ctx.Os.PlatformId = 2;
     ctx.sectionReaders.Install = ReadInstallSection;
     ParseSettings(ctx, ParsePass::Full);

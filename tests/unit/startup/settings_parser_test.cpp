@@ -135,7 +135,9 @@ TEST(ParseSettings, TheHundredAndFirstUpgradeTargetIsAnError) {
     Parsed p(program);
     const int exit = p.Pass(ParsePass::Early);
     EXPECT_EQ(exit, count == 100 ? -1 : 0) << count;
-    if (count == 101) EXPECT_EQ(p.run.NoticeTexts(), Lines{kGenericParseError});
+    if (count == 101) {
+      EXPECT_EQ(p.run.NoticeTexts(), Lines{kGenericParseError});
+    }
   }
 }
 

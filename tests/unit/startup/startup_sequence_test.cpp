@@ -144,6 +144,40 @@ TEST(RunStartup, MusicStartsWithTheSplashOrWaitsForTheMainWindow) {
   }
 }
 
+TEST(RunStartup, ShowsTheSplashOnlyInInteractiveRunsWithShowWelcome) {
+  struct Case {
+    const char* type;
+    const char* gui;
+    const char* commandLine;
+    bool splash;
+  };
+  const Case cases[] = {
+      {"APPLICATION", "SHOWWELCOME:1", "", true},
+      {"APPLICATION", "SHOWWELCOME:0", "", false},
+      {"PATCH", "SHOWWELCOME:1", "", true},
+      {"PATCH", "SHOWWELCOME:1", "/SILENT", false},
+      {"PATCH", "SHOWWELCOME:1", "/VERYSILENT", false},
+  };
+  for (const auto& c : cases) {
+    test::TestRun run;
+    run.windows.rcData[17] = std::string("<PROGRAMINFO>\r\nNAME:App\r\nTYPE:") + c.type +
+                             "\r\n</PROGRAMINFO>\r\n<GUI>\r\n" + c.gui +
+                             "\r\n</GUI>\r\n<INSTALL>\r\n</INSTALL>\r\n";
+    run.windows.commandLine = c.commandLine;
+    int splashes = 0;
+    run.ctx.showSplash = [&](RunContext& ctx) {
+      ++splashes;
+      EXPECT_TRUE(ctx.Flags.Timer1Running);
+    };
+    RunStartup(run.ctx);
+    const std::string where = std::string(c.type) + " " + c.gui + " " + c.commandLine;
+    EXPECT_EQ(splashes, c.splash ? 1 : 0) << where;
+    if (!c.splash) {
+      EXPECT_FALSE(run.ctx.Flags.Timer1Running) << where;
+    }
+  }
+}
+
 TEST(StartAudio, PlaysMp3ThroughTheCommandInterface) {
   test::TestRun run;
   run.ctx.SetupFolder = "C:\\dist\\";

@@ -1,0 +1,74 @@
+#include "ui/create_dir.h"
+
+#include "startup/languages.h"
+#include "startup/messages.h"
+#include "startup/run_context.h"
+
+namespace nyx::ui {
+
+namespace {
+
+Font SansSerif(double points) {
+  Font f;
+  f.face = "MS Sans Serif";
+  f.points = points;
+  return f;
+}
+
+Form DesignCreateDir() {
+  Form f;
+  f.name = "CreateDir";
+  f.icon = "APPICON";  // the main window's icon
+  f.width = 3495;
+  f.height = 2580;
+  Control label{"Label1", ControlKind::Label};
+  label.rect = {240, 360, 3012, 1092};
+  label.font = SansSerif(9.75);
+  label.wordWrap = true;
+  Control no{"Command2", ControlKind::Button};
+  no.rect = {360, 1560, 1215, 615};
+  no.font = SansSerif(9.75);
+  Control yes{"Command1", ControlKind::Button};
+  yes.rect = {1920, 1560, 1215, 615};
+  yes.font = SansSerif(9.75);
+  yes.isDefault = true;
+  f.controls = {label, no, yes};
+  return f;
+}
+
+}  // namespace
+
+Form LoadCreateDir(RunContext& ctx) {
+  Form f = DesignCreateDir();
+  if (NeedsLanguageFont(ctx.LanguageBase)) {
+    ApplyLanguageFont(ctx.LanguageBase, f["Label1"].font, 12);
+    ApplyLanguageFont(ctx.LanguageBase, f["Command1"].font, 0);
+    ApplyLanguageFont(ctx.LanguageBase, f["Command2"].font, 0);
+  }
+  f.caption = Message(ctx, msg::CreateFolderCaption);
+  f["Label1"].text = Message(ctx, msg::CreateFolderQuestion);
+  f["Command1"].text = Message(ctx, msg::Yes);
+  f["Command2"].text = Message(ctx, msg::No);
+  return f;
+}
+
+bool AskToCreateFolder(RunContext& ctx) {
+  Form form = LoadCreateDir(ctx);
+  bool create = false;
+  FormEvents events;
+  events.onClick = [&](const std::string& control) {
+    if (control == "Command1" || control == "Command2") {
+      create = control == "Command1";
+      events.close = true;
+    }
+  };
+  // Closing unloads the window; the caller then reads the unset answer.
+  events.onCloseRequest = [&] {
+    create = false;
+    events.close = true;
+  };
+  ctx.host.ShowModal(form, events);
+  return create;
+}
+
+}  // namespace nyx::ui

@@ -1,0 +1,113 @@
+#include "ui/install_question.h"
+
+#include "base/text.h"
+#include "startup/languages.h"
+#include "startup/messages.h"
+#include "startup/run_context.h"
+
+namespace nyx::ui {
+
+namespace {
+
+constexpr int kEnglish = 100;
+constexpr int kLabelGap = 200;
+constexpr int kBottomMargin = 600;
+constexpr int kRightMargin = 200;
+constexpr int kWideLabel = 6300;
+constexpr size_t kNarrowTextLimit = 40;
+constexpr char kParagraph[] = "\r\n\r\n";
+
+// The English first sentences name the kind of install; the other
+// languages have one sentence in their message table.
+constexpr char kPatchSentence[] =
+    "In order to patch this program, it is important that one or more of your open programs be "
+    "closed.";
+constexpr char kUpgradeSentence[] =
+    "In order to upgrade this program, it is important that one or more of your open programs be "
+    "closed.";
+constexpr char kEnglishCaption[] = "Question";
+
+Form DesignInstallQuestion() {
+  Form f;
+  f.name = "InstallQuestion";
+  f.icon = "QUESTIONMARK";
+  f.width = 7215;
+  f.height = 4020;
+  Control image{"Image1", ControlKind::Picture};
+  image.rect = {120, 180, 480, 480};
+  image.picture = "QUESTIONMARK";
+  Control label{"Label1", ControlKind::Label};
+  label.rect = {720, 120, 6300, 300};
+  label.font = SansSerif(12);
+  label.autoSize = label.wordWrap = true;
+  Control yes{"Command1", ControlKind::Button};
+  yes.rect = {3960, 3360, 1575, 495};
+  yes.font = SansSerif(13.5, true);
+  yes.isDefault = true;
+  Control no{"Command2", ControlKind::Button};
+  no.rect = {1680, 3360, 1575, 495};
+  no.font = SansSerif(13.5, true);
+  f.controls = {image, label, yes, no};
+  return f;
+}
+
+void AutoSizeLabel(WindowHost& host, Control& label) {
+  label.rect.height = host.MeasureText(label.font, label.text, label.rect.width).height;
+}
+
+}  // namespace
+
+Form LoadInstallQuestion(RunContext& ctx) {
+  Form f = DesignInstallQuestion();
+  if (NeedsLanguageFont(ctx.LanguageBase)) {
+    for (const char* name : {"Label1", "Command1", "Command2"})
+      ApplyLanguageFont(ctx.LanguageBase, f[name].font, 0);
+  }
+  Control& label = f["Label1"];
+  Control& yes = f["Command1"];
+  Control& no = f["Command2"];
+  yes.text = Message(ctx, msg::Yes);
+  no.text = Message(ctx, msg::No);
+
+  std::string first;
+  if (ctx.LanguageBase == kEnglish) {
+    first = ctx.Settings.Type == SetupType::Patch ? kPatchSentence : kUpgradeSentence;
+    f.caption = kEnglishCaption;
+  } else {
+    first = Message(ctx, msg::CloseProgramsFirst);
+    f.caption = Message(ctx, msg::Notice);
+  }
+  label.text = first + kParagraph + Message(ctx, msg::CloseProgramsAdvice) + kParagraph +
+               Message(ctx, msg::CloseProgramsQuestion);
+  AutoSizeLabel(ctx.host, label);
+
+  yes.rect.top = no.rect.top = label.rect.top + label.rect.height + kLabelGap;
+  f.height = yes.rect.top + yes.rect.height + kBottomMargin;
+  if (CharCount(label.text) > kNarrowTextLimit) {
+    label.rect.width = kWideLabel;
+    AutoSizeLabel(ctx.host, label);
+  }
+  f.width = label.rect.left + label.rect.width + kRightMargin;
+  return f;
+}
+
+bool AskToClosePrograms(RunContext& ctx) {
+  Form form = LoadInstallQuestion(ctx);
+  if (ctx.SilentLevel != 0) return true;
+  bool continueSelected = false;
+  FormEvents events;
+  events.onClick = [&](const std::string& control) {
+    if (control == "Command1" || control == "Command2") {
+      continueSelected = control == "Command1";
+      events.close = true;
+    }
+  };
+  events.onCloseRequest = [&] {
+    continueSelected = false;
+    events.close = true;
+  };
+  ctx.host.ShowModal(form, events);
+  return continueSelected;
+}
+
+}  // namespace nyx::ui

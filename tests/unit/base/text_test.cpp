@@ -1,0 +1,27 @@
+#include "base/text.h"
+
+#include <gtest/gtest.h>
+
+namespace nyx {
+namespace {
+
+TEST(Utf16LeToUtf8, DecodesUnitsPairsAndBrokenInput) {
+  struct Case {
+    std::string utf16;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {std::string("A\0", 2), "A"},
+      {std::string("\xE9\0", 2), "\xC3\xA9"},
+      {"\xAC\x20", "\xE2\x82\xAC"},                  // euro sign
+      {std::string("\x3D\xD8\x00\xDE", 4), "\xF0\x9F\x98\x80"},  // beyond the basic plane
+      {std::string("\x3D\xD8" "A\0", 4), "\xEF\xBF\xBD" "A"},  // unpaired high surrogate
+      {std::string("\x00\xDC", 2), "\xEF\xBF\xBD"},  // lone low surrogate
+      {std::string("A\0B", 3), "A"},                  // odd last byte
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf16LeToUtf8(c.utf16), c.utf8) << c.utf8;
+}
+
+}  // namespace
+}  // namespace nyx
