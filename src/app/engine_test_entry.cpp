@@ -1,14 +1,10 @@
 #include "app/engine_test_entry.h"
 
 #include "base/text.h"
-#include "engine/file_routines.h"
 #include "engine/folders.h"
-#include "engine/install_driver.h"
-#include "startup/command_line.h"
-#include "startup/install_log.h"
 #include "startup/run_context.h"
 #include "startup/settings_parser.h"
-#include "startup/shutdown.h"
+#include "ui/install_run.h"
 
 namespace nyx {
 
@@ -33,20 +29,13 @@ bool RunEngineTestInstall(RunContext& ctx) {
   ReplaceFolderKeywords(ctx);
   ParseSettings(ctx, ParsePass::Full);
 
-  // What the folder confirmation does.
-  ctx.State.ProgramPath = WithoutTrailingBackslash(folder);
-  if (!FolderExists(ctx, ctx.State.ProgramPath)) {
-    FolderError error;
-    CreateFolderPath(ctx, ctx.State.ProgramPath, 1, true, true, false, 0, error);
-    ctx.State.ProgramPathMade = true;
-  }
+  // The shared confirmation and run; nobody is asked in this silent stand-in,
+  // and it has no busy window to keep on screen.
   ctx.State.DoingTheInstall = true;
-  RunInstall(ctx);
-  if (ctx.State.DoingTheInstall) {
-    CloseInstallLog(ctx);
-    if (!ctx.Settings.KeepLogFile && !HasSwitch(ctx.CommandLine, Switch::NoRemoveLogFile))
-      DeleteInstallLog(ctx);
-  }
+  if (!ui::ConfirmInstallFolder(ctx, folder, [](RunContext&) { return true; })) return true;
+  uint32_t elapsedMs = 0;
+  if (ui::RunConfirmedInstall(ctx, ui::LinkScopeBoxes{}, elapsedMs) == ui::RunResult::Installed)
+    ui::CleanUpAfterInstall(ctx);
   return true;
 }
 

@@ -68,6 +68,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   nyx::RunContext ctx(platform, host);
   ctx.showNotice = nyx::ui::ShowNotice1;
   ctx.showSplash = ShowSplash;
+  ctx.engineHooks.Sleep = [](nyx::RunContext&, uint32_t ms) { ::Sleep(ms); };
   ctx.sectionReaders.Install = nyx::ReadInstallSection;
   Guarded(ctx, [&] { nyx::RunStartup(ctx); });
   HandOff(ctx);

@@ -76,6 +76,14 @@ struct InstallState {
   bool ProgramPathMade = false;   // the window created the program folder
   std::string InitCurrentDir;     // the setup folder, where the distribution lies
   std::string progpath;           // the default program path of the main window
+  // "true" when the default folder (progpath \ INITIALFOLDER:) already
+  // existed when the main window computed it, "false" when it did not.
+  std::string dlpath;
+  // The parent folders that the folder confirmation created above the
+  // program folder, deepest first; the uninstaller removes them.
+  std::vector<std::string> CreatedFolderList;
+  // Whose link locations the definition names: "ALL", "USER" or empty.
+  std::string LinkScope;
   std::string thelet;             // the drive letter chosen in the main window
   int InstallRights = 1;          // 1 all users, 2 a non-administrator for himself
   bool AdminAccount = true;
@@ -183,7 +191,17 @@ struct RunContext {
     std::function<void(RunContext&)> ClosePleaseWait;  // the classic path's busy window
     // The last roll-back steps: transferred upgrade files, the restore point.
     std::function<void(RunContext&)> AfterRollBack;
+    // Rests the thread for up to `ms` milliseconds between two message
+    // checks of a minimum display time; unset, the wait only spins.
+    std::function<void(RunContext&, uint32_t ms)> Sleep;
   } engineHooks;
+
+  // The finishing actions that the completion windows start, in the order
+  // the window decides; an unset action is skipped.
+  struct FinishingActions {
+    std::function<void(RunContext&)> RestartComputer, OpenProgram, OpenReadme;
+    std::function<void(RunContext&, const std::string& url, bool checkOnline)> OpenWebPage;
+  } finishingActions;
 };
 
 }  // namespace nyx

@@ -25,4 +25,10 @@ const Timer& Form::TimerNamed(const std::string& timerName) const {
   return const_cast<Form&>(*this).TimerNamed(timerName);
 }
 
+void ChooseOption(Form& form, const std::string& name) {
+  const std::string group = form[name].group;
+  for (auto& c : form.controls)
+    if (c.kind == ControlKind::OptionButton && c.group == group) c.value = c.name == name ? 1 : 0;
+}
+
 }  // namespace nyx::ui

@@ -39,8 +39,6 @@ struct Font {
   int charset = 1;  // 1 = default character set
 };
 
-// TextBox: multi-line and read-only, with a vertical scroll bar.
-// Shape: a rectangle frame drawn by the form itself.
 // The design face of the setup's windows at a size.
 inline Font SansSerif(double points, bool bold = false) {
   Font f;
@@ -50,7 +48,31 @@ inline Font SansSerif(double points, bool bold = false) {
   return f;
 }
 
-enum class ControlKind { Label, Button, CheckBox, Picture, TextBox, Shape };
+// TextBox: multi-line and read-only, with a vertical scroll bar.
+// Shape: a rectangle frame drawn by the form itself.
+// OptionButton: one choice of its `group`; choosing it clears the others.
+// Frame: a captioned group box drawn by the form; the controls inside it are
+//   placed in form coordinates like any other.
+// Picture: an icon or bitmap resource, or an image file, scaled into its
+//   rectangle.
+// ProgressBar: shows `value` of `maximum`.
+// ComboBox: a drop-down list of `items`; `value` is the chosen index.
+// ListBox: a list of `items`; `value` is the chosen index.
+enum class ControlKind {
+  Label,
+  Button,
+  CheckBox,
+  Picture,
+  TextBox,
+  Shape,
+  OptionButton,
+  Frame,
+  ProgressBar,
+  ComboBox,
+  ListBox,
+};
+
+constexpr int kNoSelection = -1;  // combo and list box: nothing chosen
 
 enum class Alignment { Left, Centre };
 
@@ -65,11 +87,17 @@ struct Control {
   Font font;
   bool visible = true;
   bool enabled = true;
-  int value = 0;            // check box: 0 unticked, 1 ticked
+  // Check box and option button: 0 clear, 1 set. Progress bar: the position.
+  // Combo and list box: the chosen index, or kNoSelection.
+  int value = 0;
+  int maximum = 100;        // progress bar: the value of a full bar
+  std::vector<std::string> items;  // combo and list box
+  std::string group;        // option button: the choices that exclude each other
   bool autoSize = false;    // label: height follows the text
   bool wordWrap = false;    // label: wraps within its width
   bool isDefault = false;   // button: answers Enter
-  std::string picture;      // picture: name of an icon resource
+  std::string picture;      // picture: name of an icon or bitmap resource
+  std::string pictureFile;  // picture: an image file (BMP, ICO, PNG, JPEG, GIF); wins over `picture`
   Colour foreColour = kDefaultColour;
   Colour backColour = kDefaultColour;
   Alignment alignment = Alignment::Left;  // label
@@ -92,6 +120,10 @@ struct Form {
   std::string icon;         // icon resource name; empty for none
   int width = 0;            // outer size, borders and caption included
   int height = 0;
+  // The inside size, as a window design gives it; when set (> 0) it wins
+  // over the outer width or height, and the host adds its frame.
+  int clientWidth = 0;
+  int clientHeight = 0;
   Border border = Border::FixedSingle;
   bool movable = true;
   bool showInTaskbar = false;
@@ -109,11 +141,19 @@ struct Form {
   const Timer& TimerNamed(const std::string& timerName) const;
 };
 
+// Sets option button `name` and clears the others of its group, as a click
+// on it does.
+void ChooseOption(Form& form, const std::string& name);
+
 // Events of a window. The logic changes the form in its handlers (the host
 // shows the changes afterwards) and sets `close` to end a modal loop.
 struct FormEvents {
   std::function<void(const std::string& control)> onClick;
   std::function<void(const std::string& timer)> onTimer;
+  // The user chose another entry of a combo or list box (`value` is updated).
+  std::function<void(const std::string& control)> onChange;
+  // A double click on a list box entry (after its onChange).
+  std::function<void(const std::string& control)> onDoubleClick;
   // The close box or Alt+F4; the handler decides what happens.
   std::function<void()> onCloseRequest;
   bool close = false;

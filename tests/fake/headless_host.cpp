@@ -41,7 +41,29 @@ void HeadlessHost::Click(ui::Form& form, ui::FormEvents& events, const std::stri
   ui::Control& c = form[control];
   if (!c.visible || !c.enabled) throw std::logic_error("control cannot be clicked: " + control);
   if (c.kind == ui::ControlKind::CheckBox) c.value = c.value ? 0 : 1;
+  if (c.kind == ui::ControlKind::OptionButton) ui::ChooseOption(form, control);
   if (events.onClick) events.onClick(control);
+}
+
+void HeadlessHost::Choose(ui::Form& form, ui::FormEvents& events, const std::string& control,
+                          int index) {
+  ui::Control& c = form[control];
+  if (c.kind != ui::ControlKind::ComboBox && c.kind != ui::ControlKind::ListBox)
+    throw std::logic_error("not a list: " + control);
+  if (!c.visible || !c.enabled) throw std::logic_error("list cannot be used: " + control);
+  if (index < 0 || static_cast<size_t>(index) >= c.items.size())
+    throw std::logic_error("no such entry in " + control);
+  if (c.value == index) return;
+  c.value = index;
+  if (events.onChange) events.onChange(control);
+}
+
+void HeadlessHost::DoubleClick(ui::Form& form, ui::FormEvents& events,
+                               const std::string& control, int index) {
+  if (form[control].kind != ui::ControlKind::ListBox)
+    throw std::logic_error("not a list box: " + control);
+  Choose(form, events, control, index);
+  if (events.onDoubleClick) events.onDoubleClick(control);
 }
 
 void HeadlessHost::CloseBox(ui::FormEvents& events) {

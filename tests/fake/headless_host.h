@@ -45,8 +45,17 @@ class HeadlessHost : public ui::WindowHost {
   std::vector<ui::Form> shown;
   int doEventsCalls = 0;
 
-  // Helpers for `interact`: a click toggles a check box, then raises onClick.
+  // Helpers for `interact`: a click toggles a check box or chooses an option
+  // button, then raises onClick.
   static void Click(ui::Form& form, ui::FormEvents& events, const std::string& control);
+  // Chooses entry `index` of a combo or list box; raises onChange when the
+  // choice changed, as the system's selection notice does.
+  static void Choose(ui::Form& form, ui::FormEvents& events, const std::string& control,
+                     int index);
+  // A double click on entry `index` of a list box: chooses it, then raises
+  // onDoubleClick.
+  static void DoubleClick(ui::Form& form, ui::FormEvents& events, const std::string& control,
+                          int index);
   static void CloseBox(ui::FormEvents& events);
   // One tick of an enabled timer, as the host raises it.
   static void Tick(ui::Form& form, ui::FormEvents& events, const std::string& timer);

@@ -1,6 +1,7 @@
 #include "platform/win32/win32_window_host.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/text_convert.h"
+#include "platform/win32/win32_pictures.h"
 #include "platform/win32/win32_platform.h"
 
 namespace nyx::win32 {
@@ -18,6 +20,7 @@ namespace {
 constexpr wchar_t kFormClass[] = L"NyxSetupForm";
 constexpr int kTwipsPerInch = 1440;
 constexpr int kFirstControlId = 100;
+constexpr int kDroppedListLines = 8;  // entries a combo box shows when dropped
 
 // Older design faces that modern Windows only has as small bitmap fonts; the
 // TrueType face of the same design scales to every size and resolution.
@@ -56,11 +59,12 @@ FontCache& Fonts() {
 int ToPixels(int twips, int dpi) { return static_cast<int>(std::lround(double(twips) * dpi / kTwipsPerInch)); }
 int ToTwips(int pixels, int dpi) { return static_cast<int>(std::lround(double(pixels) * kTwipsPerInch / dpi)); }
 
-// Shapes and transparent labels have no window of their own: the form paints
-// them, in model order, on its background, so a label's text lies over a
-// frame without hiding it.
+// Shapes, frames and transparent labels have no window of their own: the
+// form paints them, in model order, on its background, so a label's text lies
+// over a frame without hiding it, and a frame never covers its controls.
 bool IsWindowless(const ui::Control& c) {
-  return c.kind == ui::ControlKind::Shape || (c.kind == ui::ControlKind::Label && c.transparent);
+  return c.kind == ui::ControlKind::Shape || c.kind == ui::ControlKind::Frame ||
+         (c.kind == ui::ControlKind::Label && c.transparent);
 }
 
 COLORREF ColourOr(ui::Colour c, int systemColour) {
@@ -73,12 +77,6 @@ HWND OwnerWindow() {
   static HWND owner = CreateWindowExW(0, L"STATIC", ApplicationTitle().c_str(), WS_POPUP, 0, 0, 0,
                                       0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   return owner;
-}
-
-HICON LoadIconResource(const std::string& name, int size) {
-  if (name.empty()) return nullptr;
-  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), Wide(name).c_str(), IMAGE_ICON,
-                                       size, size, LR_DEFAULTCOLOR));
 }
 
 DWORD StyleOf(const ui::Control& c) {
@@ -96,13 +94,26 @@ DWORD StyleOf(const ui::Control& c) {
     case ui::ControlKind::CheckBox:
       style |= WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE;
       break;
-    case ui::ControlKind::Picture:
-      style |= SS_ICON | SS_REALSIZECONTROL;
+    case ui::ControlKind::OptionButton:
+      // The model keeps the groups, so the button does not check itself.
+      style |= WS_TABSTOP | BS_RADIOBUTTON | BS_MULTILINE;
       break;
+    case ui::ControlKind::Picture:
+      break;  // chosen by the kind of image (CreatePicture)
     case ui::ControlKind::TextBox:
       style |= WS_TABSTOP | WS_VSCROLL | WS_BORDER | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
       break;
+    case ui::ControlKind::ProgressBar:
+      style |= PBS_SMOOTH;
+      break;
+    case ui::ControlKind::ComboBox:
+      style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+      break;
+    case ui::ControlKind::ListBox:
+      style |= WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+      break;
     case ui::ControlKind::Shape:
+    case ui::ControlKind::Frame:
       break;
   }
   return style;
@@ -111,8 +122,12 @@ DWORD StyleOf(const ui::Control& c) {
 const wchar_t* ClassOf(ui::ControlKind kind) {
   switch (kind) {
     case ui::ControlKind::Button:
-    case ui::ControlKind::CheckBox: return L"BUTTON";
+    case ui::ControlKind::CheckBox:
+    case ui::ControlKind::OptionButton: return L"BUTTON";
     case ui::ControlKind::TextBox: return L"EDIT";
+    case ui::ControlKind::ProgressBar: return PROGRESS_CLASSW;
+    case ui::ControlKind::ComboBox: return L"COMBOBOX";
+    case ui::ControlKind::ListBox: return L"LISTBOX";
     default: return L"STATIC";
   }
 }
@@ -124,6 +139,7 @@ struct Win32WindowHost::FormWindow {
     for (const auto& [id, interval] : timers) KillTimer(hwnd, id);
     if (hwnd) DestroyWindow(hwnd);
     for (HICON icon : icons) DestroyIcon(icon);
+    for (HBITMAP bitmap : bitmaps) DeleteObject(bitmap);
     if (ownBrush) DeleteObject(background);
   }
   ui::Form* form = nullptr;
@@ -136,6 +152,10 @@ struct Win32WindowHost::FormWindow {
   std::map<int, HWND> controls;  // control index -> window
   std::map<UINT_PTR, int> timers;  // running timer id -> interval
   std::vector<HICON> icons;
+  std::vector<HBITMAP> bitmaps;
+  // The entries each combo and list box window holds, to refill it only when
+  // the model's list changed.
+  std::map<int, std::vector<std::string>> listed;
 };
 
 namespace {
@@ -172,6 +192,33 @@ void SyncTimers(FormWindow& w) {
   }
 }
 
+bool HasText(ui::ControlKind kind) {
+  switch (kind) {
+    case ui::ControlKind::Picture:
+    case ui::ControlKind::ProgressBar:
+    case ui::ControlKind::ComboBox:
+    case ui::ControlKind::ListBox: return false;
+    default: return true;
+  }
+}
+
+// Fills a combo or list box with the model's entries when they changed, and
+// marks the chosen one.
+void SyncList(FormWindow& w, int index, HWND child, const ui::Control& c) {
+  const bool combo = c.kind == ui::ControlKind::ComboBox;
+  auto& listed = w.listed[index];
+  if (listed != c.items) {
+    SendMessageW(child, combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
+    for (const std::string& item : c.items)
+      SendMessageW(child, combo ? CB_ADDSTRING : LB_ADDSTRING, 0,
+                   reinterpret_cast<LPARAM>(Wide(item).c_str()));
+    listed = c.items;
+  }
+  const int chosen = c.value >= 0 && static_cast<size_t>(c.value) < c.items.size() ? c.value : -1;
+  if (SendMessageW(child, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0) != chosen)
+    SendMessageW(child, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+}
+
 // Makes the windows show what the model says.
 void SyncControls(FormWindow& w) {
   ui::Form& f = *w.form;
@@ -180,12 +227,30 @@ void SyncControls(FormWindow& w) {
   SyncBackground(w);
   for (auto& [index, child] : w.controls) {
     const ui::Control& c = f.controls[static_cast<size_t>(index)];
-    if (c.kind != ui::ControlKind::Picture) SetWindowTextW(child, Wide(c.text).c_str());
+    if (HasText(c.kind)) SetWindowTextW(child, Wide(c.text).c_str());
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(Fonts().Get(c.font, w.dpi)), FALSE);
+    int height = ToPixels(c.rect.height, w.dpi);
+    // A combo box window's height includes its dropped list.
+    if (c.kind == ui::ControlKind::ComboBox)
+      height += kDroppedListLines * static_cast<int>(SendMessageW(child, CB_GETITEMHEIGHT, 0, 0)) + 2;
     MoveWindow(child, ToPixels(c.rect.left, w.dpi), ToPixels(c.rect.top, w.dpi),
-               ToPixels(c.rect.width, w.dpi), ToPixels(c.rect.height, w.dpi), TRUE);
-    if (c.kind == ui::ControlKind::CheckBox)
-      SendMessageW(child, BM_SETCHECK, c.value ? BST_CHECKED : BST_UNCHECKED, 0);
+               ToPixels(c.rect.width, w.dpi), height, TRUE);
+    switch (c.kind) {
+      case ui::ControlKind::CheckBox:
+      case ui::ControlKind::OptionButton:
+        SendMessageW(child, BM_SETCHECK, c.value ? BST_CHECKED : BST_UNCHECKED, 0);
+        break;
+      case ui::ControlKind::ProgressBar:
+        SendMessageW(child, PBM_SETRANGE32, 0, std::max(c.maximum, 1));
+        SendMessageW(child, PBM_SETPOS, static_cast<WPARAM>(std::clamp(c.value, 0, c.maximum)), 0);
+        break;
+      case ui::ControlKind::ComboBox:
+      case ui::ControlKind::ListBox:
+        SyncList(w, index, child, c);
+        break;
+      default:
+        break;
+    }
     EnableWindow(child, c.enabled);
     ShowWindow(child, c.visible ? SW_SHOWNA : SW_HIDE);
   }
@@ -210,6 +275,24 @@ void PaintWindowless(HDC dc, const FormWindow& w) {
       SelectObject(dc, oldBrush);
       SelectObject(dc, oldPen);
       DeleteObject(pen);
+    } else if (c.kind == ui::ControlKind::Frame) {
+      // An etched box whose top edge runs through the middle of the caption.
+      HGDIOBJ oldFont = SelectObject(dc, Fonts().Get(c.font, w.dpi));
+      const std::wstring text = Wide(c.text);
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+      RECT box = r;
+      box.top += extent.cy / 2;
+      DrawEdge(dc, &box, EDGE_ETCHED, BF_RECT);
+      if (!text.empty()) {
+        const int inset = ToPixels(120, w.dpi);
+        RECT caption{r.left + inset, r.top, r.left + inset + extent.cx + 4, r.top + extent.cy};
+        FillRect(dc, &caption, w.background);
+        SetTextColor(dc, ColourOr(c.foreColour, COLOR_BTNTEXT));
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &caption,
+                  DT_NOPREFIX | DT_CENTER | DT_SINGLELINE);
+      }
+      SelectObject(dc, oldFont);
     } else {
       HGDIOBJ oldFont = SelectObject(dc, Fonts().Get(c.font, w.dpi));
       SetTextColor(dc, ColourOr(c.foreColour, COLOR_BTNTEXT));
@@ -224,8 +307,15 @@ void PaintWindowless(HDC dc, const FormWindow& w) {
 }
 
 void PlaceForm(HWND hwnd, const ui::Form& f, int dpi) {
-  const int width = ToPixels(f.width, dpi);
-  const int height = ToPixels(f.height, dpi);
+  int width = ToPixels(f.width, dpi);
+  int height = ToPixels(f.height, dpi);
+  if (f.clientWidth > 0 || f.clientHeight > 0) {
+    RECT r{0, 0, ToPixels(f.clientWidth, dpi), ToPixels(f.clientHeight, dpi)};
+    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+    if (f.clientWidth > 0) width = r.right - r.left;
+    if (f.clientHeight > 0) height = r.bottom - r.top;
+  }
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int left = work.left + ((work.right - work.left) - width) / 2;
@@ -264,13 +354,31 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       const int index = id - kFirstControlId;
-      if (HIWORD(wp) == BN_CLICKED && w->controls.count(index)) {
-        ui::Control& c = w->form->controls[static_cast<size_t>(index)];
+      if (!w->controls.count(index)) return 0;
+      ui::Control& c = w->form->controls[static_cast<size_t>(index)];
+      const std::string name = c.name;  // handlers may change the form
+      HWND child = w->controls[index];
+      const WORD code = HIWORD(wp);
+      ui::FormEvents& events = *w->events;
+      if (c.kind == ui::ControlKind::ComboBox || c.kind == ui::ControlKind::ListBox) {
+        const bool combo = c.kind == ui::ControlKind::ComboBox;
+        if (code == (combo ? CBN_SELCHANGE : LBN_SELCHANGE)) {
+          c.value = static_cast<int>(SendMessageW(child, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0));
+          if (events.onChange) events.onChange(name);
+        } else if (!combo && code == LBN_DBLCLK) {
+          if (events.onDoubleClick) events.onDoubleClick(name);
+        } else {
+          return 0;
+        }
+      } else if (code == BN_CLICKED) {
         if (c.kind == ui::ControlKind::CheckBox)
-          c.value = SendMessageW(w->controls[index], BM_GETCHECK, 0, 0) == BST_CHECKED;
-        if (w->events->onClick) w->events->onClick(c.name);
-        SyncControls(*w);
+          c.value = SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        if (c.kind == ui::ControlKind::OptionButton) ui::ChooseOption(*w->form, name);
+        if (events.onClick) events.onClick(name);
+      } else {
+        return 0;
       }
+      SyncControls(*w);
       return 0;
     }
     case WM_TIMER: {
@@ -350,6 +458,35 @@ void RegisterFormClass() {
   registered = true;
 }
 
+// A picture control with its image made at the control's size: an image
+// file or a bitmap resource as a scaled bitmap, an icon resource as an icon
+// of that size (so it keeps its transparency).
+HWND CreatePicture(FormWindow& w, const ui::Control& c, int id) {
+  const int width = ToPixels(c.rect.width, w.dpi);
+  const int height = ToPixels(c.rect.height, w.dpi);
+  HICON icon = nullptr;
+  HBITMAP bitmap = nullptr;
+  const COLORREF background = ColourOr(w.form->backColour, COLOR_BTNFACE);
+  if (!c.pictureFile.empty()) {
+    bitmap = LoadScaledPictureFile(c.pictureFile, width, height, background);
+  } else {
+    icon = LoadIconResource(c.picture, std::min(width, height));
+    if (!icon) bitmap = LoadScaledBitmapResource(c.picture, width, height, background);
+  }
+  const DWORD style = WS_CHILD | (bitmap ? SS_BITMAP : SS_ICON | SS_REALSIZECONTROL);
+  HWND child = CreateWindowExW(0, L"STATIC", L"", style, 0, 0, 0, 0, w.hwnd,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                               GetModuleHandleW(nullptr), nullptr);
+  if (icon) {
+    w.icons.push_back(icon);
+    SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  } else if (bitmap) {
+    w.bitmaps.push_back(bitmap);
+    SendMessageW(child, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+  }
+  return child;
+}
+
 // Creates the window of `w.form` with its controls, placed and synced but
 // not yet shown.
 bool CreateFormWindow(FormWindow& w) {
@@ -363,6 +500,9 @@ bool CreateFormWindow(FormWindow& w) {
     style |= WS_CAPTION | (form.controlBox ? WS_SYSMENU : 0);
     exStyle |= WS_EX_DLGMODALFRAME;
   }
+  // The hidden owner keeps a window out of the task bar unless it asks to be
+  // there.
+  if (form.showInTaskbar) exStyle |= WS_EX_APPWINDOW;
   SyncBackground(w);
   HWND hwnd = CreateWindowExW(exStyle, kFormClass, Wide(form.caption).c_str(), style, 0, 0, 100,
                               100, OwnerWindow(), nullptr, GetModuleHandleW(nullptr), &w);
@@ -383,16 +523,11 @@ bool CreateFormWindow(FormWindow& w) {
     const ui::Control& c = form.controls[i];
     if (IsWindowless(c)) continue;
     const int id = kFirstControlId + static_cast<int>(i);
-    HWND child = CreateWindowExW(0, ClassOf(c.kind), L"", StyleOf(c), 0, 0, 0, 0, hwnd,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleW(nullptr), nullptr);
-    if (c.kind == ui::ControlKind::Picture) {
-      HICON icon = LoadIconResource(c.picture, ToPixels(c.rect.width, w.dpi));
-      if (icon) {
-        w.icons.push_back(icon);
-        SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
-      }
-    }
+    HWND child = c.kind == ui::ControlKind::Picture
+                     ? CreatePicture(w, c, id)
+                     : CreateWindowExW(0, ClassOf(c.kind), L"", StyleOf(c), 0, 0, 0, 0, hwnd,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                       GetModuleHandleW(nullptr), nullptr);
     w.controls[static_cast<int>(i)] = child;
   }
   SyncControls(w);
@@ -403,6 +538,8 @@ bool CreateFormWindow(FormWindow& w) {
 }  // namespace
 
 Win32WindowHost::Win32WindowHost() {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
   HDC screen = GetDC(nullptr);
   dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);

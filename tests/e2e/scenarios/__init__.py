@@ -4,3 +4,4 @@ from . import settings_and_languages  # noqa: F401
 from . import platform_checks  # noqa: F401
 from . import engine_install  # noqa: F401
 from . import windows_small  # noqa: F401
+from . import windows_gallery  # noqa: F401
