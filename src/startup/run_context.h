@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,19 @@ struct InstallState {
   int DisclaimerUseBy = 0;
   std::string DFullFileToOpen;
   bool NoAnimation = false;       // the please-wait window has no animation
+
+  // The main window's load and first activation.
+  std::string NYXVersion;         // version of the builder that made this setup
+  std::string InitText1;          // the default install folder as first shown
+  std::string FinalDirPath;       // the folder list's path after the load
+  // The base folder of a non-administrator install, chosen by the rights
+  // check; empty when none was chosen.
+  std::string PerUserBaseFolder;
+  // The setup type at the first activation; a new load of the main window
+  // takes it back.
+  std::optional<SetupType> IType;
+  int CountTest = 0;              // 0 until the main window's first activation
+  int numtotalcheckboxes = 0;     // visible link check boxes
 };
 
 struct InstallLog {
@@ -195,6 +209,22 @@ struct RunContext {
     // checks of a minimum display time; unset, the wait only spins.
     std::function<void(RunContext&, uint32_t ms)> Sleep;
   } engineHooks;
+
+  // What the main window's load and Install Now call that lives in
+  // subsystems not built yet; an unset hook does nothing.
+  struct InstallWindowHooks {
+    // The computer checks and preparations before the folders are chosen
+    // (Windows version, rights, memory, processor, display, ...). A failing
+    // check shows its message and ends the run.
+    std::function<void(RunContext&)> CheckComputer;
+    // The prerequisites, once the folders are known (not with "/BYPASSCHECKS").
+    std::function<void(RunContext&)> CheckPrerequisites;
+    // Install Now's look for an earlier installation of this program.
+    std::function<void(RunContext&)> CheckAlreadyInstalled;
+    // The drive letters of the computer ("C", "D", ...) for the drive list;
+    // unset, the list holds the drives the window itself uses.
+    std::function<std::vector<std::string>(RunContext&)> ListDrives;
+  } installWindowHooks;
 
   // The finishing actions that the completion windows start, in the order
   // the window decides; an unset action is skipped.

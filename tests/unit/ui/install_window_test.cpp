@@ -1,0 +1,681 @@
+// The classic install window: its load, layout and handlers.
+#include "ui/install_window.h"
+
+#include <gtest/gtest.h>
+
+#include "fake/test_context.h"
+#include "startup/languages.h"
+#include "startup/setup_definition.h"
+
+namespace nyx {
+namespace {
+
+using test::HeadlessHost;
+using test::TestRun;
+using Lines = std::vector<std::string>;
+
+Lines Section(const std::string& name, Lines body) {
+  body.insert(body.begin(), "<" + name + ">");
+  body.push_back("</" + name + ">");
+  return body;
+}
+
+// A setup of "App" 1.0 whose default folder is "C:\Program Files\App", with
+// a recorder in place of every step of Install Now that reaches beyond the
+// window.
+struct ClassicRun : TestRun {
+  std::vector<std::string> calls;
+  bool confirmAnswer = true;
+  ui::RunResult runResult = ui::RunResult::Installed;
+  std::unique_ptr<ui::InstallWindow> window;
+
+  // `extra`: lines of PROGRAMINFO; `sections`: further sections.
+  explicit ClassicRun(Lines extra = {}, int languageBase = 100, Lines sections = {},
+                      bool programFiles = true) {
+    Lines lines = {"<PROGRAMINFO>", "NAME:App", "VERSION:1.0", "INITIALFOLDER:\\App"};
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    lines.insert(lines.end(), {"</PROGRAMINFO>", "<INSTALL>", "</INSTALL>"});
+    lines.insert(lines.end(), sections.begin(), sections.end());
+    ctx.Definition.Lines = lines;
+    BuildSectionIndex(ctx.Definition);
+    ctx.SetupFolder = "C:\\dist\\";
+    ctx.LanguageBase = languageBase;
+    ctx.Os.PlatformId = 2;
+    if (programFiles) {
+      windows.specialFolders[0x26] = "C:\\Program Files";
+      windows.AddFolder("C:\\Program Files\\Common");
+      windows.AddFolder("C:\\Program Files\\Basic");
+    }
+    windows.AddFolder("D:\\");
+    ctx.installWindowHooks.ListDrives = [](RunContext&) {
+      return std::vector<std::string>{"A", "C", "D"};
+    };
+    window = std::make_unique<ui::InstallWindow>(ctx, Recorders());
+  }
+
+  ui::InstallNowSteps Recorders() {
+    ui::InstallNowSteps s;
+    s.showDisclaimer = [this](RunContext&) { calls.push_back("disclaimer"); };
+    s.confirmFolder = [this](RunContext& c, const std::string& text) {
+      calls.push_back("confirm " + text);
+      if (!confirmAnswer) c.State.DoingTheInstall = false;
+      return confirmAnswer;
+    };
+    s.run = [this](RunContext&, ui::LinkScopeBoxes boxes, uint32_t& elapsed) {
+      calls.push_back(std::string("run") + (host.Find("InstallMSG") ? " busy" : "") +
+                      (boxes.allUsers ? "" : " only-me"));
+      elapsed = 500;
+      return runResult;
+    };
+    s.keepBusy = [this](RunContext&, uint32_t elapsed) {
+      calls.push_back("keep busy " + std::to_string(elapsed));
+    };
+    s.cleanUp = [this](RunContext&) {
+      calls.push_back(std::string("clean up") + (host.Find("InstallMSG") ? " busy" : ""));
+    };
+    s.showSuccess = [this](RunContext&) { calls.push_back("success"); };
+    return s;
+  }
+
+  ui::Form& form() { return window->form(); }
+  void Load() { window->Load(); }
+  // Install Now to its end; the exit code, or -1 when the window stayed.
+  int InstallNow() { return ExpectExit([&] { window->InstallNow(); }); }
+  void Type(const std::string& text) {
+    form()["Text1"].text = text;
+    window->events().onChange("Text1");
+  }
+};
+
+TEST(InstallWindow, LoadComputesTheDefaultFolder) {
+  ClassicRun run;
+  run.Load();
+  const InstallState& s = run.ctx.State;
+  EXPECT_EQ(s.InitCurrentDir, "C:\\dist");
+  EXPECT_EQ(s.progpath, "C:\\Program Files");
+  EXPECT_EQ(s.dlpath, "false");
+  EXPECT_EQ(s.thelet, "C");
+  EXPECT_EQ(s.FinalDirPath, "C:\\Program Files");
+  EXPECT_EQ(s.InitText1, "C:\\Program Files\\App");
+  EXPECT_EQ(run.form()["Text1"].text, s.InitText1);
+  EXPECT_EQ(run.window->Drive(), "C");
+  EXPECT_EQ(run.form()["Drive1"].items, (std::vector<std::string>{"A:", "C:", "D:"}));
+  EXPECT_EQ(run.form()["Drive1"].value, 1);
+  // The folder list: the path's levels, then its subfolders.
+  EXPECT_EQ(run.form()["Dir1"].items,
+            (std::vector<std::string>{"C:\\", "Program Files", "BASIC", "COMMON"}));
+  EXPECT_EQ(run.form()["Dir1"].value, 1);
+  EXPECT_TRUE(run.ctx.Settings.RequiresElevatedAdmin);
+  EXPECT_TRUE(run.NoticeTexts().empty());
+}
+
+TEST(InstallWindow, BaseFolderAndExistingDefault) {
+  struct Case {
+    const char* name;
+    Lines extra;
+    Lines existing;
+    int rights;
+    std::string perUser, progpath, dlpath, text;
+  };
+  const Case cases[] = {
+      {"existing default folder", {}, {"C:\\Program Files\\App"}, 1, "", "C:\\Program Files",
+       "true", "C:\\Program Files\\App"},
+      {"initial base path that exists", {"INITIALBASEPATH:D:\\Tools\\"}, {"D:\\Tools"}, 1, "",
+       "D:\\Tools", "false", "D:\\Tools\\App"},
+      {"initial base path that does not exist", {"INITIALBASEPATH:D:\\Tools"}, {}, 1, "",
+       "C:\\Program Files", "false", "C:\\Program Files\\App"},
+      {"a bare drive gets its backslash", {"INITIALBASEPATH:D:"}, {}, 1, "", "D:", "false",
+       "D:\\App"},
+      {"non-administrator inside program files", {"INITIALBASEPATH:C:\\Program Files\\X"},
+       {"C:\\Program Files\\X", "C:\\Users\\me"}, 2, "C:\\Users\\me", "C:\\Users\\me", "false",
+       "C:\\Users\\me\\App"},
+      {"non-administrator elsewhere", {"INITIALBASEPATH:D:\\Tools"}, {"D:\\Tools"}, 2,
+       "C:\\Users\\me", "D:\\Tools", "false", "D:\\Tools\\App"},
+  };
+  for (const auto& c : cases) {
+    ClassicRun run(c.extra);
+    for (const auto& f : c.existing) run.windows.AddFolder(f);
+    run.ctx.State.InstallRights = c.rights;
+    run.ctx.State.PerUserBaseFolder = c.perUser;
+    run.Load();
+    EXPECT_EQ(run.ctx.State.progpath, c.progpath) << c.name;
+    EXPECT_EQ(run.ctx.State.dlpath, c.dlpath) << c.name;
+    EXPECT_EQ(run.form()["Text1"].text, c.text) << c.name;
+    EXPECT_EQ(run.ctx.State.InitText1, c.text) << c.name;
+  }
+}
+
+TEST(InstallWindow, WithoutProgramFilesTheLoadStopsAtTheSetupFolder) {
+  ClassicRun run({}, 100, {}, false);
+  run.Load();
+  EXPECT_EQ(run.ctx.State.progpath, "");
+  EXPECT_EQ(run.window->FolderListPath(), "C:\\dist");
+  EXPECT_EQ(run.ctx.State.InitText1, "C:\\dist");
+}
+
+TEST(InstallWindow, UnwritableDrives) {
+  struct Case {
+    const char* name;
+    bool dWritable;
+    bool ends;
+    int silent;
+  };
+  const Case cases[] = {
+      {"falls back to D", true, false, 0},
+      {"no drive writable", false, true, 0},
+      {"no drive writable, very silent", false, true, 2},
+  };
+  for (const auto& c : cases) {
+    ClassicRun run({}, 100, {}, false);
+    run.windows.MakeFolderReadOnly("C:\\dist");
+    if (!c.dWritable) run.windows.MakeFolderReadOnly("D:");
+    run.ctx.SilentLevel = c.silent;
+    const int code = run.ExpectExit([&] { run.Load(); });
+    EXPECT_EQ(code, c.ends ? 0 : -1) << c.name;
+    if (!c.ends) {
+      // D passed the test; without a program files folder the list then
+      // goes back to the root of the first drive.
+      EXPECT_EQ(run.ctx.State.thelet, "C") << c.name;
+      EXPECT_EQ(run.window->FolderListPath(), "C:\\") << c.name;
+      EXPECT_EQ(run.ctx.State.progpath, "") << c.name;
+      continue;
+    }
+    const std::string notice =
+        "Error: Insufficient user rights.  This program can only be installed through an "
+        "Administrator account.";
+    EXPECT_EQ(run.NoticeTexts(), c.silent == 2 ? Lines{} : Lines{notice}) << c.name;
+    if (c.silent == 2) {
+      EXPECT_NE(run.windows.FileContent("C:\\TEMP\\nyxreturnerror.dat").find("Insufficient user"),
+                std::string::npos);
+    }
+  }
+}
+
+TEST(InstallWindow, BuilderVersion) {
+  struct Case {
+    uint32_t major;
+    std::string comments, comments2, version;
+  };
+  const Case cases[] = {
+      {3, "NYX Setup v9.1", "", "3.0"},
+      {0, "made by nyx setup v7.2 beta", "", "7.2"},
+      {0, "made by NYX Setup v7.2", "NYX SETUP V8.0", "8.0"},
+      {0, "nothing", "", "0.0"},
+  };
+  for (const auto& c : cases) {
+    ClassicRun run;
+    if (c.major) run.windows.fileVersions["C:\\DIST\\SETUP.EXE"] = {c.major << 16, 0};
+    run.windows.versionStrings["Comments"] = c.comments;
+    run.windows.versionStrings["Comments2"] = c.comments2;
+    EXPECT_EQ(ui::SetupBuilderVersion(run.ctx), c.version) << c.comments;
+  }
+}
+
+TEST(InstallWindow, TextsFollowTheLanguage) {
+  struct Case {
+    int languageBase;
+    std::string caption, title, instructions, install;
+  };
+  const Case cases[] = {
+      {100, "App1.0  Setup Program", "App Setup",
+       "Select the folder in which you wish to install App.  When you are ready, click the "
+       "'Install Now' button and App will be installed.",
+       "Install Now!"},
+      {1200, "App1.0  Программа установки", "Установка App",
+       "Выберите папку, в которую вы хотите установить эту программу.", "Установить сейчас!"},
+  };
+  for (const auto& c : cases) {
+    ClassicRun run({}, c.languageBase);
+    run.Load();
+    const ui::Form& f = run.form();
+    EXPECT_EQ(f.caption, c.caption);
+    EXPECT_EQ(f["lblProgramTitle"].text, c.title);
+    EXPECT_EQ(f["lblInstructions"].text, c.instructions);
+    EXPECT_EQ(f["Command1"].text, c.install);
+  }
+  ClassicRun run;
+  run.Load();
+  const std::pair<const char*, const char*> english[] = {
+      {"Label3", "Drive:"},
+      {"Label4", "Folder:"},
+      {"Label2", "Selected Folder:"},
+      {"Command2", "Cancel"},
+      {"cmdRestoreDefaults", "Restore Defaults"},
+      {"chkPrograms", "Put in Programs folder"},
+      {"chkStartMenu", "Place shortcut on Start Menu"},
+      {"chkDesktop", "Place shortcut on Desktop"},
+      {"chkAllUsers", "Install this program for all users on this computer"},
+      {"chkCurrentUser", "Install this program for only me to use"},
+  };
+  for (const auto& [name, text] : english) EXPECT_EQ(run.form()[name].text, text) << name;
+}
+
+TEST(InstallWindow, CompactLayoutHappensOnce) {
+  ClassicRun run;
+  run.Load();
+  run.window->SetCaptionsAndOptions();
+  run.window->Activate();
+  const ui::Form& f = run.form();
+  EXPECT_EQ(f.height, 5715 - 260);
+  EXPECT_EQ(f["lblInstructions"].rect.height, 852 - 360);
+  const std::pair<const char*, int> tops[] = {
+      {"Shape1", 1560}, {"Drive1", 2040}, {"Dir1", 2520}, {"Text1", 4560},
+      {"Command1", 3240}, {"Command2", 4560}, {"chkDesktop", 5280}, {"cmdRestoreDefaults", 1560},
+  };
+  for (const auto& [name, top] : tops) EXPECT_EQ(f[name].rect.top, top - 360) << name;
+  EXPECT_EQ(f["lblProgramTitle"].rect.top, 120);
+}
+
+TEST(InstallWindow, LanguageFonts) {
+  struct Case {
+    int languageBase;
+    double instructions, labels;
+  };
+  const Case cases[] = {{100, 9.75, 8.25}, {800, 14, 12}, {1000, 16, 14}, {1200, 14, 12}};
+  for (const auto& c : cases) {
+    ClassicRun run({}, c.languageBase);
+    run.Load();
+    ui::Font instructions = ui::SansSerif(9.75);
+    ui::Font label = ui::SansSerif(8.25);
+    ui::Font drive = ui::SansSerif(8.25);
+    if (NeedsLanguageFont(c.languageBase)) {
+      ApplyLanguageFont(c.languageBase, instructions, c.instructions);
+      ApplyLanguageFont(c.languageBase, label, c.labels);
+      ApplyLanguageFont(c.languageBase, drive, 0);
+    }
+    EXPECT_EQ(run.form()["lblInstructions"].font.points, instructions.points) << c.languageBase;
+    EXPECT_EQ(run.form()["lblInstructions"].font.face, instructions.face) << c.languageBase;
+    EXPECT_EQ(run.form()["Label3"].font.points, label.points) << c.languageBase;
+    EXPECT_EQ(run.form()["Drive1"].font.face, drive.face) << c.languageBase;
+    EXPECT_EQ(run.form()["Drive1"].font.charset, drive.charset) << c.languageBase;
+  }
+  ClassicRun spanish({}, 300);
+  spanish.Load();
+  EXPECT_EQ(spanish.form()["Label2"].rect.top, 4560 - 360);
+}
+
+TEST(InstallWindow, LinkCheckBoxColumns) {
+  struct Case {
+    const char* name;
+    Lines extra;
+    int count;
+    std::map<std::string, int> lefts;  // of the visible boxes
+  };
+  const Case cases[] = {
+      {"default: programs and desktop", {}, 2, {{"chkPrograms", 120}, {"chkDesktop", 2632}}},
+      {"start menu and desktop",
+       {"PROGRAMSCHECKVISIBLE:0", "STARTMENUCHECKVISIBLE:1"}, 2,
+       {{"chkStartMenu", 120}, {"chkDesktop", 3232}}},
+      {"all three keep their places", {"STARTMENUCHECKVISIBLE:1"}, 3,
+       {{"chkPrograms", 120}, {"chkStartMenu", 2640}, {"chkDesktop", 5760}}},
+      {"desktop alone", {"PROGRAMSCHECKVISIBLE:0"}, 1, {{"chkDesktop", 120}}},
+      {"none", {"PROGRAMSCHECKVISIBLE:0", "DESKTOPCHECKVISIBLE:0"}, 0, {}},
+  };
+  for (const auto& c : cases) {
+    ClassicRun run({}, 100, Section("GUI", c.extra));
+    run.Load();
+    EXPECT_EQ(run.ctx.State.numtotalcheckboxes, c.count) << c.name;
+    for (const char* box : {"chkPrograms", "chkStartMenu", "chkDesktop"}) {
+      const ui::Control& control = run.form()[box];
+      const auto expected = c.lefts.find(box);
+      EXPECT_EQ(control.visible, expected != c.lefts.end()) << c.name << " " << box;
+      if (expected != c.lefts.end()) {
+        EXPECT_EQ(control.rect.left, expected->second) << c.name;
+      }
+    }
+  }
+}
+
+TEST(InstallWindow, LongCaptionsMakeAllLinkBoxesTall) {
+  struct Case {
+    int languageBase;
+    std::map<int, std::string> captions;
+    int height;
+  };
+  const Case cases[] = {
+      {100, {}, 492},  // the English Start Menu caption is long
+      {100, {{112, "Programs"}, {113, "Start Menu"}, {114, "Desktop"}}, 372},
+      {100, {{112, "Programs"}, {113, "Start Menu"}, {114, "Exactly 16 chars"}}, 492},
+      {100, {{112, "Exactly twenty-two ch."}, {113, "Start Menu"}, {114, "Desktop"}}, 372},
+  };
+  for (const auto& c : cases) {
+    ClassicRun run({}, c.languageBase);
+    for (const auto& [id, text] : c.captions) run.windows.strings[id] = text;
+    run.Load();
+    for (const char* box : {"chkPrograms", "chkStartMenu", "chkDesktop"})
+      EXPECT_EQ(run.form()[box].rect.height, c.height) << box;
+  }
+}
+
+TEST(InstallWindow, LinkScopeBox) {
+  struct Case {
+    std::string scope;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"ALL", "chkAllUsers"}, Case{"USER", "chkCurrentUser"}}) {
+    ClassicRun run;
+    run.ctx.State.LinkScope = c.scope;
+    run.Load();
+    run.window->SetCaptionsAndOptions();  // the window grows once only
+    const ui::Form& f = run.form();
+    EXPECT_EQ(f.height, 5715 - 260 + 400) << c.scope;
+    EXPECT_TRUE(f[c.shown].visible) << c.scope;
+    EXPECT_EQ(f[c.shown].value, 1) << c.scope;
+    EXPECT_EQ(f[c.shown].rect.top, 5680 - 250) << c.scope;
+  }
+  ClassicRun none;
+  none.Load();
+  EXPECT_FALSE(none.form()["chkAllUsers"].visible);
+  EXPECT_FALSE(none.form()["chkCurrentUser"].visible);
+}
+
+TEST(InstallWindow, UpgradeVariants) {
+  struct Case {
+    int mode;
+    int languageBase;
+    std::string instructions;
+    bool listsEnabled;
+    std::string text;
+  };
+  const Case cases[] = {
+      {1, 100, "This wizard found Old on your computer. It will be upgraded and located in:", true,
+       "C:\\Program Files\\App"},
+      {2, 100, "This wizard found Old on your computer. It will be upgraded and located in:",
+       false, "C:\\Program Files\\App"},
+      {3, 100, "This wizard found Old on your computer in the following folder. It will be "
+               "upgraded.",
+       false, "D:\\Old"},
+      {3, 1200, "Мастер обнаружил программу Old. Она будет обновлена.", false, "D:\\Old"},
+  };
+  for (const auto& c : cases) {
+    ClassicRun run({"UPGRADEFOLDERMODE:" + std::to_string(c.mode)}, c.languageBase);
+    run.windows.AddFolder("D:\\Old");
+    run.ctx.Settings.Type = SetupType::Patch;
+    run.ctx.State.IType = SetupType::Patch;  // the type survives the load's parser pass
+    run.ctx.State.OldProgramName = "Old";
+    run.ctx.State.OldInstallFolder = "D:\\Old";
+    run.Load();
+    run.window->Activate();  // the default folder of the load gives way to the old one
+    const ui::Form& f = run.form();
+    EXPECT_EQ(f["lblInstructions"].text, c.instructions) << c.mode;
+    EXPECT_EQ(f["Drive1"].enabled, c.listsEnabled) << c.mode;
+    EXPECT_EQ(f["Dir1"].enabled, c.listsEnabled) << c.mode;
+    EXPECT_EQ(run.window->TextLocked(), !c.listsEnabled) << c.mode;
+    EXPECT_EQ(f["Text1"].text, c.text) << c.mode;
+    if (c.mode == 3) {
+      EXPECT_EQ(run.window->Drive(), "D");
+      EXPECT_EQ(run.window->FolderListPath(), "D:\\Old");
+      run.Type("E:\\Elsewhere");  // no notice, no Restore Defaults in this mode
+      EXPECT_FALSE(f["cmdRestoreDefaults"].visible);
+    }
+  }
+}
+
+TEST(InstallWindow, FirstActivationKeepsTheSetupTypeForTheNextLoad) {
+  ClassicRun run;
+  run.Load();
+  run.ctx.Settings.Type = SetupType::Patch;
+  run.window->Activate();
+  EXPECT_EQ(run.ctx.State.CountTest, 1);
+  EXPECT_EQ(run.ctx.State.IType, SetupType::Patch);
+  run.ctx.Settings.Type = SetupType::Application;
+  run.window->Activate();  // only the first activation counts
+  EXPECT_EQ(run.ctx.State.IType, SetupType::Patch);
+  run.Load();  // the parser pass reads Application; IType wins
+  EXPECT_EQ(run.ctx.Settings.Type, SetupType::Patch);
+}
+
+TEST(InstallWindow, FolderTextChanges) {
+  struct Case {
+    const char* name;
+    std::string messageOnChange;
+    int rights;
+    Lines notices;
+  };
+  const std::string advice =
+      "Because you are not an Administrator user, it is highly suggested that you install to the "
+      "default folder.  If you choose a different folder, the installation may fail.";
+  const Case cases[] = {
+      {"plain", "", 1, {}},
+      {"message on folder change", "Think twice", 1, {"Think twice", "Think twice"}},
+      {"non-administrator", "", 2, {advice, advice}},
+  };
+  for (const auto& c : cases) {
+    ClassicRun run({}, 100, Section("GUI", {"MSGONFOLDERCHANGE:" + c.messageOnChange}));
+    run.ctx.State.InstallRights = c.rights;
+    run.ctx.State.PerUserBaseFolder = "C:\\Program Files";
+    run.Load();
+    EXPECT_FALSE(run.form()["cmdRestoreDefaults"].visible) << c.name;
+    run.Type("C:\\Program Files\\App");  // the default itself: nothing
+    EXPECT_TRUE(run.NoticeTexts().empty()) << c.name;
+    run.Type("C:\\A");
+    run.Type("C:\\AB");
+    EXPECT_EQ(run.NoticeTexts(), c.notices) << c.name;
+    EXPECT_TRUE(run.form()["cmdRestoreDefaults"].visible) << c.name;
+  }
+}
+
+TEST(InstallWindow, DriveAndFolderLists) {
+  ClassicRun run;
+  run.Load();
+  ui::Form& f = run.form();
+  ui::FormEvents& e = run.window->events();
+  // Opening a subfolder, then a level above.
+  HeadlessHost::DoubleClick(f, e, "Dir1", 3);
+  EXPECT_EQ(run.window->FolderListPath(), "C:\\Program Files\\COMMON");
+  EXPECT_EQ(f["Text1"].text, "C:\\Program Files\\COMMON");
+  EXPECT_EQ(f["Dir1"].items, (std::vector<std::string>{"C:\\", "Program Files", "COMMON"}));
+  HeadlessHost::DoubleClick(f, e, "Dir1", 0);
+  EXPECT_EQ(f["Text1"].text, "C:\\");
+  EXPECT_TRUE(f["cmdRestoreDefaults"].visible);
+  // Another drive: the folder list follows it.
+  HeadlessHost::Choose(f, e, "Drive1", 2);
+  EXPECT_EQ(run.window->FolderListPath(), "D:\\");
+  EXPECT_EQ(f["Text1"].text, "D:\\");
+  // A drive that cannot be read.
+  HeadlessHost::Choose(f, e, "Drive1", 0);
+  EXPECT_FALSE(f["Dir1"].visible);
+  EXPECT_EQ(f["Text1"].text, "");
+  EXPECT_EQ(run.NoticeTexts().back(), "There is no disk in the drive / device unavailable.");
+  // A click on the text box lists the folder again.
+  run.windows.AddFolder("D:\\New");
+  HeadlessHost::Click(f, e, "Text1");
+  EXPECT_EQ(f["Dir1"].items, (std::vector<std::string>{"D:\\", "NEW"}));
+}
+
+TEST(InstallWindow, RestoreDefaults) {
+  ClassicRun run({"UPGRADEFOLDERMODE:2"});
+  run.Load();
+  ui::Form& f = run.form();
+  ui::FormEvents& e = run.window->events();
+  HeadlessHost::Choose(f, e, "Drive1", 2);
+  HeadlessHost::Click(f, e, "chkDesktop");
+  EXPECT_EQ(f["chkDesktop"].value, 0);
+  run.ctx.State.DoingTheInstall = true;
+  HeadlessHost::Click(f, e, "cmdRestoreDefaults");  // ignored during an install
+  EXPECT_EQ(run.window->Drive(), "D");
+  run.ctx.State.DoingTheInstall = false;
+  HeadlessHost::Click(f, e, "cmdRestoreDefaults");
+  EXPECT_EQ(run.window->Drive(), "C");
+  EXPECT_EQ(run.window->FolderListPath(), "C:\\Program Files");
+  EXPECT_EQ(f["Text1"].text, "C:\\Program Files\\App");
+  EXPECT_EQ(f["chkDesktop"].value, 1);
+  EXPECT_FALSE(f["cmdRestoreDefaults"].visible);
+  EXPECT_TRUE(f["Drive1"].enabled);
+  EXPECT_FALSE(run.window->TextLocked());
+}
+
+TEST(InstallWindow, CheckBoxClicksOfferRestoreDefaults) {
+  for (const char* box : {"chkPrograms", "chkDesktop", "chkAllUsers"}) {
+    ClassicRun run;
+    run.ctx.State.LinkScope = "ALL";
+    run.Load();
+    HeadlessHost::Click(run.form(), run.window->events(), box);
+    EXPECT_TRUE(run.form()["cmdRestoreDefaults"].visible) << box;
+  }
+  ClassicRun hidden;
+  hidden.Load();
+  hidden.window->CheckBoxClicked("chkStartMenu");  // not visible by default
+  EXPECT_FALSE(hidden.form()["cmdRestoreDefaults"].visible);
+}
+
+TEST(InstallWindow, Cancel) {
+  ClassicRun run;
+  run.Load();
+  run.ctx.State.DoingTheInstall = true;
+  EXPECT_EQ(run.ExpectExit([&] { run.window->Cancel(); }), -1);
+  run.ctx.State.DoingTheInstall = false;
+  EXPECT_EQ(run.ExpectExit([&] { run.window->Cancel(); }), 0);
+  EXPECT_TRUE(run.NoticeTexts().empty());
+}
+
+TEST(InstallWindow, InstallNowOrderOfSteps) {
+  struct Case {
+    const char* name;
+    int silent;
+    Lines extra;
+    std::string commandLine;
+    Lines calls;
+  };
+  const Case cases[] = {
+      {"interactive",
+       0,
+       {},
+       "",
+       {"confirm C:\\Program Files\\App", "run busy", "keep busy 500", "clean up", "success"}},
+      {"interactive with a disclaimer",
+       0,
+       Section("DISCLAIMER", {"Be nice"}),
+       "",
+       {"disclaimer", "confirm C:\\Program Files\\App", "run busy", "keep busy 500", "clean up",
+        "success"}},
+      {"no completion window asked",
+       0,
+       {},
+       "/NOINSTSUCCESSMSG",
+       {"confirm C:\\Program Files\\App", "run busy", "keep busy 500", "clean up"}},
+      {"silent: no disclaimer window, no completion window",
+       1,
+       Section("DISCLAIMER", {"Be nice"}),
+       "",
+       {"confirm C:\\Program Files\\App", "run busy", "keep busy 500", "clean up",
+        "open program"}},
+      {"very silent with a restart",
+       2,
+       Section("MISCELLANEOUS", {"REBOOT:1"}),
+       "",
+       {"confirm C:\\Program Files\\App", "run", "keep busy 500", "clean up", "success"}},
+  };
+  for (const auto& c : cases) {
+    ClassicRun run({}, 100, c.extra);
+    run.Load();
+    run.ctx.SilentLevel = c.silent;
+    run.ctx.CommandLine = c.commandLine;
+    run.ctx.Settings.ProgramToOpen = "App.exe";
+    run.ctx.finishingActions.OpenProgram = [&](RunContext&) { run.calls.push_back("open program"); };
+    EXPECT_EQ(run.InstallNow(), 0) << c.name;
+    EXPECT_EQ(run.calls, c.calls) << c.name;
+    EXPECT_EQ(run.host.Find("InstallMSG"), nullptr) << c.name;
+    if (c.silent == 2) {
+      EXPECT_TRUE(run.ctx.State.NoAnimation) << c.name;
+    }
+  }
+}
+
+TEST(InstallWindow, InstallNowGoesBackOrIsIgnored) {
+  ClassicRun run;
+  run.Load();
+  run.confirmAnswer = false;
+  EXPECT_EQ(run.InstallNow(), -1);
+  EXPECT_FALSE(run.ctx.State.DoingTheInstall);
+  EXPECT_FALSE(run.form().hourglass);
+  EXPECT_EQ(run.calls, Lines{"confirm C:\\Program Files\\App"});
+  run.calls.clear();
+  run.ctx.State.DoingTheInstall = true;  // a second click during the install
+  EXPECT_EQ(run.InstallNow(), -1);
+  EXPECT_TRUE(run.calls.empty());
+}
+
+TEST(InstallWindow, StoppedInstall) {
+  {
+    ClassicRun run;
+    run.Load();
+    run.runResult = ui::RunResult::Stopped;
+    run.Type("C:\\Elsewhere");
+    EXPECT_EQ(run.InstallNow(), -1);  // back to fresh defaults
+    EXPECT_EQ(run.form()["Text1"].text, "C:\\Program Files\\App");
+    EXPECT_FALSE(run.ctx.State.DoingTheInstall);
+    EXPECT_EQ(run.host.Find("InstallMSG"), nullptr);
+  }
+  {
+    ClassicRun run;
+    run.Load();
+    run.runResult = ui::RunResult::Stopped;
+    run.ctx.SilentLevel = 1;
+    EXPECT_EQ(run.InstallNow(), 0);
+    EXPECT_EQ(run.NoticeTexts(),
+              Lines{"Error: A critical error occurred which prevents this program from installing."});
+  }
+}
+
+TEST(InstallWindow, DisclaimerFile) {
+  struct Case {
+    const char* name;
+    std::string line;
+    bool exists;
+    std::string path;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"language entry", "ENGLISH<USE>eula.txt", true, "C:\\dist\\eula.txt", false},
+      {"default entry", "DEFAULT<USE>\\eula.txt", true, "C:\\dist\\eula.txt", false},
+      {"missing file", "DEFAULT<USE>gone.txt", false, "C:\\dist\\gone.txt", true},
+  };
+  for (const auto& c : cases) {
+    for (int silent : {0, 2}) {
+      ClassicRun run({}, 100, Section("DISCLAIMER", {c.line}));
+      if (c.exists) run.windows.AddFile(c.path, "text");
+      run.Load();
+      run.ctx.SilentLevel = silent;
+      run.InstallNow();
+      EXPECT_EQ(run.ctx.State.DFullFileToOpen, c.path) << c.name;
+      if (c.ends) {
+        EXPECT_EQ(run.NoticeTexts(),
+                  Lines{"The license/disclaimer file specified for this language cannot be "
+                        "found. You cannot install this program."})
+            << c.name;
+        EXPECT_TRUE(run.calls.empty()) << c.name;
+      } else {
+        EXPECT_EQ(run.ctx.State.DisclaimerUseBy, 1) << c.name;
+        EXPECT_EQ(run.calls.front(), silent == 0 ? "disclaimer" : "confirm C:\\Program Files\\App")
+            << c.name;
+      }
+    }
+  }
+}
+
+TEST(InstallWindow, HooksRunInTheirPlaces) {
+  for (const std::string commandLine : {"", "/BYPASSCHECKS"}) {
+    ClassicRun run;
+    run.ctx.CommandLine = commandLine;
+    std::vector<std::string> hooks;
+    run.ctx.installWindowHooks.CheckComputer = [&](RunContext& c) {
+      hooks.push_back("computer " + c.Folders.ProgramFilesFolder);
+    };
+    run.ctx.installWindowHooks.CheckPrerequisites = [&](RunContext& c) {
+      hooks.push_back("prerequisites " + c.Folders.ProgramFilesFolder);
+    };
+    run.ctx.installWindowHooks.CheckAlreadyInstalled = [&](RunContext&) {
+      hooks.push_back("already installed");
+    };
+    run.Load();
+    run.InstallNow();
+    Lines expected = {"computer "};
+    if (commandLine.empty()) expected.push_back("prerequisites C:\\Program Files");
+    expected.push_back("already installed");
+    EXPECT_EQ(hooks, expected) << commandLine;
+  }
+}
+
+}  // namespace
+}  // namespace nyx
