@@ -316,6 +316,24 @@ void PlaceForm(HWND hwnd, const ui::Form& f, int dpi) {
     if (f.clientWidth > 0) width = r.right - r.left;
     if (f.clientHeight > 0) height = r.bottom - r.top;
   }
+  // The designs give outer sizes measured with the thin borders and short
+  // captions of older Windows; where today's frame would cut off a visible
+  // control, the window grows just enough to show it whole.
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+  const int frameWidth = frame.right - frame.left;
+  const int frameHeight = frame.bottom - frame.top;
+  int neededWidth = 0;
+  int neededHeight = 0;
+  for (const ui::Control& c : f.controls) {
+    if (!c.visible) continue;
+    neededWidth = std::max(neededWidth, ToPixels(c.rect.left + c.rect.width, dpi));
+    neededHeight = std::max(neededHeight, ToPixels(c.rect.top + c.rect.height, dpi));
+  }
+  width = std::max(width, neededWidth + frameWidth);
+  height = std::max(height, neededHeight + frameHeight);
+
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int left = work.left + ((work.right - work.left) - width) / 2;
