@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/engine_test_entry.h"
+#include "base/error_numbers.h"
 #include "engine/install_section.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_window_host.h"
@@ -15,10 +16,6 @@
 #include "ui/notice_window.h"
 
 namespace {
-
-// Error numbers of the unknown-error notice.
-constexpr int kOutOfMemory = 7;
-constexpr int kInternalError = 51;
 
 void LockDownDllSearch() {
   // Only the system folder may supply DLLs that Windows loads on demand, so a
@@ -37,9 +34,9 @@ void Guarded(nyx::RunContext& ctx, Step step) {
   try {
     step();
   } catch (const std::bad_alloc&) {
-    nyx::UnknownStartupError(ctx, kOutOfMemory);
+    nyx::UnknownStartupError(ctx, nyx::error::kOutOfMemory);
   } catch (...) {
-    nyx::UnknownStartupError(ctx, kInternalError);
+    nyx::UnknownStartupError(ctx, nyx::error::kInternalError);
   }
 }
 

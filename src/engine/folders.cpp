@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "base/error_numbers.h"
 #include "base/text.h"
 #include "engine/file_routines.h"
 #include "startup/install_log.h"
@@ -36,10 +37,6 @@ constexpr char kFoldersErrorReturn[] =
     "An error occurred while working with the folders on your computer (correctfolders error).";
 constexpr char kSecondPassErrorNotice[] =
     "Setup Error: Problem in working with setup definition file...Setup has been aborted.";
-
-// Error numbers of the failure block.
-constexpr uint32_t kOutOfMemory = 7;
-constexpr uint32_t kInternalError = 51;
 
 // All-users folders and their current-user counterparts. A non-administrator
 // installs for himself, so his links go to the second folder of each pair.
@@ -386,9 +383,9 @@ void InsertProgramFolder(RunContext& ctx) {
   try {
     for (SecondPassStep step : kSecondPassSteps) step(ctx);
   } catch (const std::bad_alloc&) {
-    SecondPassFailed(ctx, kOutOfMemory, "Out of memory");
+    SecondPassFailed(ctx, error::kOutOfMemory, "Out of memory");
   } catch (const std::exception& e) {
-    SecondPassFailed(ctx, kInternalError, e.what());
+    SecondPassFailed(ctx, error::kInternalError, e.what());
   }
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/error_numbers.h"
 #include "base/text.h"
 #include "engine/backups.h"
 #include "engine/file_copy.h"
@@ -32,9 +33,6 @@ constexpr char kUpgradeFolderError[] =
 constexpr char kUpgradeFolderReturnError[] =
     "A version already resides in this folder location. Folder location is: ";
 
-// Run-time error numbers as the log's error block reports them.
-constexpr uint32_t kOutOfMemory = 7;
-constexpr uint32_t kInternalError = 51;
 constexpr uint32_t kPathAccessError = 75;
 
 constexpr uint32_t kSecond = 1000;
@@ -57,9 +55,9 @@ auto Guarded(RunContext& ctx, Step step) -> decltype(step()) {
   } catch (const FolderCreationError& e) {
     InstallRunFailed(ctx, e.number, e.what());
   } catch (const std::bad_alloc&) {
-    InstallRunFailed(ctx, kOutOfMemory, "Out of memory");
+    InstallRunFailed(ctx, error::kOutOfMemory, "Out of memory");
   } catch (const std::exception& e) {
-    InstallRunFailed(ctx, kInternalError, e.what());
+    InstallRunFailed(ctx, error::kInternalError, e.what());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error_numbers.h"
 #include "base/text.h"
 #include "engine/folders.h"
 #include "startup/audio.h"
@@ -72,10 +73,6 @@ constexpr char kCriticalErrorNotice[] =
     "Error: A critical error occurred which prevents this program from installing.";
 constexpr char kCriticalErrorReturnError[] =
     "A critical error occurred which prevents this program from installing.";
-
-// Run-time error numbers of the load's catch-all.
-constexpr uint32_t kOutOfMemory = 7;
-constexpr uint32_t kInternalError = 51;
 
 // The link check boxes in their column order, with the caption length above
 // which the captions wrap into two lines.
@@ -398,9 +395,9 @@ void InstallWindow::Load() {
   try {
     LoadSteps();
   } catch (const std::bad_alloc&) {
-    UnknownLoadError(ctx_, kOutOfMemory);
+    UnknownLoadError(ctx_, error::kOutOfMemory);
   } catch (const std::exception&) {
-    UnknownLoadError(ctx_, kInternalError);
+    UnknownLoadError(ctx_, error::kInternalError);
   }
   loading_ = false;
 }
