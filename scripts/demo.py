@@ -2,9 +2,9 @@
 """Demo: builds a distribution folder with the sample definition enciphered
 inside setup.exe, runs the real x64 setup.exe under Wine and shows what it did.
 
-Today the setup reads and deciphers its definition and shows its notices; the
-wizard and the install come with later work. Screenshots go to
-build/demo/screenshots.
+Today the setup reads and deciphers its definition, shows its notices and
+installs through its engine (started with its test switch until the wizard
+takes over). Screenshots go to build/demo/screenshots.
 """
 import sys
 from pathlib import Path
@@ -38,6 +38,10 @@ def main():
 
         say(f"distribution folder {DIST}: setup.exe with the sample definition as resource 17")
         machine.copy_in(BUILD / "setup.exe", DIST + "\\setup.exe")
+        files = REPO / "samples" / "demo" / "files"
+        for path in files.rglob("*"):
+            if path.is_file():
+                machine.copy_in(path, DIST + "\\" + str(path.relative_to(files)).replace("/", "\\"))
         machine.copy_in(REPO / "samples" / "demo" / "NYXset.dat", "C:\\plain\\NYXset.dat")
         machine.must(BUILD / "nyxcipher.exe", "embed", DIST + "\\setup.exe",
                      "C:\\plain\\NYXset.dat")
@@ -51,6 +55,20 @@ def main():
         say(f"exit code {code}; NYXset-noenc.dat (line 1, the cipher marker, is emptied):")
         for number, line in enumerate(plain.split("\r\n")[:-1], 1):
             print(f"  {number:3}  {line}")
+
+        target = "C:\\Program Files\\NYX Demo Notes"
+        say(f"installing with the engine into {target}")
+        code = machine.start(DIST + "\\setup.exe", f'/NYXENGINETEST:"{target}"',
+                             cwd_win=DIST).exit_code(timeout_s=60)
+        say(f"exit code {code}; installed files:")
+        root = machine.host_path(target)
+        for path in sorted(root.rglob("*")):
+            if path.is_file():
+                print(f"  {target}\\{path.relative_to(root)}".replace("/", "\\"))
+        log_text = machine.read_bytes(DIST + "\\Install Log-NYXDemoNotes.txt").decode("cp1252")
+        say("the install log's last lines:")
+        for line in log_text.splitlines()[-12:]:
+            print(f"  {line}")
 
         say("running setup.exe from a folder without its files: the notice window")
         machine.copy_in(BUILD / "setup.exe", "C:\\empty\\setup.exe")
