@@ -71,7 +71,7 @@ void ShowText(RunContext& ctx, Form& f, const std::string& text, bool inTextBox)
   } else {
     Control& label = f["lblDisclaimer"];
     label.text = text;
-    label.rect.height = ctx.host.MeasureText(label.font, text, label.rect.width).height;
+    AutoSizeLabel(ctx.host, label);
   }
 }
 

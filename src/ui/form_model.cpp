@@ -31,4 +31,8 @@ void ChooseOption(Form& form, const std::string& name) {
     if (c.kind == ControlKind::OptionButton && c.group == group) c.value = c.name == name ? 1 : 0;
 }
 
+void AutoSizeLabel(WindowHost& host, Control& label) {
+  label.rect.height = host.MeasureText(label.font, label.text, label.rect.width).height;
+}
+
 }  // namespace nyx::ui

@@ -185,4 +185,8 @@ class WindowHost {
   virtual void DoEvents() = 0;
 };
 
+// An auto-sized, word-wrapped label keeps its width and takes the height of
+// its text.
+void AutoSizeLabel(WindowHost& host, Control& label);
+
 }  // namespace nyx::ui

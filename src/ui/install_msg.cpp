@@ -40,7 +40,7 @@ Form LoadInstallMSG(RunContext& ctx) {
   if (NeedsLanguageFont(ctx.LanguageBase)) ApplyLanguageFont(ctx.LanguageBase, label.font, 0);
   const std::string installing = Message(ctx, msg::Installing) + " " + ctx.Settings.Name;
   label.text = installing + Message(ctx, msg::PleaseWait);
-  label.rect.height = ctx.host.MeasureText(label.font, label.text, label.rect.width).height;
+  AutoSizeLabel(ctx.host, label);
   f.caption = installing;
   return f;
 }

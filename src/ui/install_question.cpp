@@ -51,10 +51,6 @@ Form DesignInstallQuestion() {
   return f;
 }
 
-void AutoSizeLabel(WindowHost& host, Control& label) {
-  label.rect.height = host.MeasureText(label.font, label.text, label.rect.width).height;
-}
-
 }  // namespace
 
 Form LoadInstallQuestion(RunContext& ctx) {

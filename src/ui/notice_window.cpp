@@ -45,12 +45,6 @@ Form DesignNotice1() {
   return f;
 }
 
-// An auto-sized, word-wrapped label keeps its width and takes the height of
-// its text.
-void AutoSizeLabel(WindowHost& host, Control& label) {
-  label.rect.height = host.MeasureText(label.font, label.text, label.rect.width).height;
-}
-
 }  // namespace
 
 Form LoadNotice1(RunContext& ctx) {
