@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +60,12 @@ inline Font SansSerif(double points, bool bold = false) {
 // ProgressBar: shows `value` of `maximum`.
 // ComboBox: a drop-down list of `items`; `value` is the chosen index.
 // ListBox: a list of `items`; `value` is the chosen index.
+// Animation: plays the animated GIF `pictureFile` in its rectangle while
+//   `value` is 1; stopped (0) it shows nothing.
+// FolderTree: the folders of the computer as a tree. `text` is the selected
+//   folder; the user's choice updates it and raises onChange. To show the
+//   tree at another folder, the logic sets `text` and increases `value` (a
+//   reload counter).
 enum class ControlKind {
   Label,
   Button,
@@ -70,11 +78,41 @@ enum class ControlKind {
   ProgressBar,
   ComboBox,
   ListBox,
+  Animation,
+  FolderTree,
 };
 
 constexpr int kNoSelection = -1;  // combo and list box: nothing chosen
 
-enum class Alignment { Left, Centre };
+enum class Alignment { Left, Centre, Right };
+
+// How a button looks. Standard: the system's push button (with its picture
+// left of the caption when it has one). Themed: drawn by the host with the
+// visual style's button parts (or owner-drawn without them), the picture
+// placed by `picturePlace`, hot while `hot` is set.
+enum class ButtonLook { Standard, Themed };
+enum class PicturePlace { Left = 0, Right = 1, Above = 2 };
+
+// Pixels made by the program (a resized picture): rows top-down, three bytes
+// per pixel in the order red, green, blue.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+// A picture as the display keeps it (a device-dependent bitmap): rows top-down,
+// each padded to a whole number of 16-bit words. 8 bits index `palette`;
+// 16 bits are 5-6-5 unless `fiveFiveFive`; 24 and 32 bits are blue, green,
+// red (and one unused byte).
+struct DeviceBitmap {
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 0;
+  bool fiveFiveFive = false;
+  std::vector<uint8_t> bits;
+  std::vector<Colour> palette;
+};
 
 struct Control {
   Control() = default;
@@ -103,6 +141,20 @@ struct Control {
   Alignment alignment = Alignment::Left;  // label
   bool transparent = false;  // label: drawn on the form's background, over shapes
   int borderWidth = 1;       // shape: pixels
+  // Button: its look, where its picture goes, and whether it is drawn hot.
+  ButtonLook look = ButtonLook::Standard;
+  PicturePlace picturePlace = PicturePlace::Left;
+  bool hot = false;
+  bool handPointer = false;  // label: the pointer over it is a hand (a link)
+  bool readOnly = true;      // text box: the user cannot type
+  bool multiLine = true;     // text box
+  bool stretch = true;       // picture: scaled into its rectangle (else centred)
+  bool border = false;       // picture and progress bar: a thin frame around it
+  // Picture: pixels that win over `pictureFile` and `picture`.
+  std::shared_ptr<const RgbImage> image;
+  // Progress bar: `text` is drawn centred over the bar; the visual style's
+  // progress parts draw it when `themed` is set.
+  bool themed = false;
 };
 
 // A timer of a form: while enabled, raises onTimer every `interval` ms.
@@ -132,6 +184,9 @@ struct Form {
   bool controlBox = true;
   bool hourglass = false;   // the pointer over the window is the hourglass
   Colour backColour = kDefaultColour;
+  // The control that has the keyboard focus when the host shows the form or
+  // refreshes it; empty leaves the focus to the host.
+  std::string focus;
   std::vector<Control> controls;
   std::vector<Timer> timers;
 
@@ -145,6 +200,17 @@ struct Form {
 // on it does.
 void ChooseOption(Form& form, const std::string& name);
 
+// A key pressed while the window is active. `key` is the Windows virtual-key
+// number (0x7A F11, 0x7B F12); the window sees it before its controls.
+struct KeyPress {
+  int key = 0;
+  bool alt = false;
+  bool ctrl = false;
+  bool shift = false;
+};
+constexpr int kKeyF11 = 0x7A;
+constexpr int kKeyF12 = 0x7B;
+
 // Events of a window. The logic changes the form in its handlers (the host
 // shows the changes afterwards) and sets `close` to end a modal loop.
 struct FormEvents {
@@ -156,6 +222,11 @@ struct FormEvents {
   std::function<void(const std::string& control)> onDoubleClick;
   // The close box or Alt+F4; the handler decides what happens.
   std::function<void()> onCloseRequest;
+  std::function<void(const KeyPress&)> onKeyDown;
+  // The mouse moved over a control, or over the form itself ("").
+  std::function<void(const std::string& control)> onMouseMove;
+  // The window became the active window.
+  std::function<void()> onActivate;
   bool close = false;
 };
 
@@ -183,6 +254,11 @@ class WindowHost {
   virtual void Unload(Form& form) = 0;
   // Lets pending window messages run.
   virtual void DoEvents() = 0;
+  // Width of the primary screen in pixels.
+  virtual int ScreenWidthPixels() = 0;
+  // The picture of a picture control at its natural size, as the display
+  // keeps it; nullopt when it cannot be loaded.
+  virtual std::optional<DeviceBitmap> PictureBits(const Control& picture) = 0;
 };
 
 // An auto-sized, word-wrapped label keeps its width and takes the height of

@@ -209,6 +209,8 @@ Form DesignInstall() {
   Control label2 = RightLabel("Label2", {240, 4680, 1572, 240});
   Control text = Make("Text1", ControlKind::TextBox, {2040, 4560, 4932, 375});
   text.foreColour = kDarkBlue;
+  text.readOnly = false;
+  text.multiLine = false;
   Control installNow = Make("Command1", ControlKind::Button, {7200, 3240, 1452, 1212});
   installNow.font = SansSerif(13.5, true);
   installNow.isDefault = true;

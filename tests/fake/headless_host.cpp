@@ -70,6 +70,33 @@ void HeadlessHost::CloseBox(ui::FormEvents& events) {
   if (events.onCloseRequest) events.onCloseRequest();
 }
 
+void HeadlessHost::KeyDown(ui::FormEvents& events, ui::KeyPress key) {
+  if (events.onKeyDown) events.onKeyDown(key);
+}
+
+void HeadlessHost::MouseMove(ui::FormEvents& events, const std::string& control) {
+  if (events.onMouseMove) events.onMouseMove(control);
+}
+
+void HeadlessHost::Activate(ui::FormEvents& events) {
+  if (events.onActivate) events.onActivate();
+}
+
+void HeadlessHost::Type(ui::Form& form, ui::FormEvents& events, const std::string& control,
+                        const std::string& text) {
+  ui::Control& c = form[control];
+  if (c.kind != ui::ControlKind::TextBox || c.readOnly || !c.visible || !c.enabled)
+    throw std::logic_error("cannot type into " + control);
+  c.text = text;
+  if (events.onChange) events.onChange(control);
+}
+
+std::optional<ui::DeviceBitmap> HeadlessHost::PictureBits(const ui::Control& picture) {
+  auto it = pictures.find(picture.pictureFile.empty() ? picture.picture : picture.pictureFile);
+  if (it == pictures.end()) return std::nullopt;
+  return it->second;
+}
+
 void HeadlessHost::Tick(ui::Form& form, ui::FormEvents& events, const std::string& timer) {
   const ui::Timer& t = form.TimerNamed(timer);
   if (!t.enabled) throw std::logic_error("timer is not running: " + timer);

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -24,6 +27,12 @@ class HeadlessHost : public ui::WindowHost {
   std::set<int> missingCharsets;
   void ShowModal(ui::Form& form, ui::FormEvents& events) override;
   void DoEvents() override { ++doEventsCalls; }
+  int ScreenWidthPixels() override { return screenWidth; }
+  int screenWidth = 1024;
+  // PictureBits answers from `pictures` by the control's pictureFile, else
+  // its picture resource name.
+  std::optional<ui::DeviceBitmap> PictureBits(const ui::Control& picture) override;
+  std::map<std::string, ui::DeviceBitmap> pictures;
   void ShowModeless(ui::Form& form, ui::FormEvents& events) override;
   void Refresh(ui::Form& form) override;
   void Hide(ui::Form& form) override;
@@ -57,6 +66,12 @@ class HeadlessHost : public ui::WindowHost {
   static void DoubleClick(ui::Form& form, ui::FormEvents& events, const std::string& control,
                           int index);
   static void CloseBox(ui::FormEvents& events);
+  static void KeyDown(ui::FormEvents& events, ui::KeyPress key);
+  static void MouseMove(ui::FormEvents& events, const std::string& control);
+  static void Activate(ui::FormEvents& events);
+  // Types `text` into an editable text box, raising onChange.
+  static void Type(ui::Form& form, ui::FormEvents& events, const std::string& control,
+                   const std::string& text);
   // One tick of an enabled timer, as the host raises it.
   static void Tick(ui::Form& form, ui::FormEvents& events, const std::string& timer);
 };

@@ -114,6 +114,8 @@ DWORD StyleOf(const ui::Control& c) {
       break;
     case ui::ControlKind::Shape:
     case ui::ControlKind::Frame:
+    case ui::ControlKind::Animation:
+    case ui::ControlKind::FolderTree:
       break;
   }
   return style;
@@ -654,6 +656,12 @@ void Win32WindowHost::DoEvents() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+}
+
+int Win32WindowHost::ScreenWidthPixels() { return GetSystemMetrics(SM_CXSCREEN); }
+
+std::optional<ui::DeviceBitmap> Win32WindowHost::PictureBits(const ui::Control&) {
+  return std::nullopt;  // pictures are read back once the wizard resizes them
 }
 
 }  // namespace nyx::win32

@@ -16,6 +16,8 @@ class Win32WindowHost final : public ui::WindowHost {
   bool CanShowText(const ui::Font& font, const std::string& text) override;
   void ShowModal(ui::Form& form, ui::FormEvents& events) override;
   void DoEvents() override;
+  int ScreenWidthPixels() override;
+  std::optional<ui::DeviceBitmap> PictureBits(const ui::Control& picture) override;
   void ShowModeless(ui::Form& form, ui::FormEvents& events) override;
   void Refresh(ui::Form& form) override;
   void Hide(ui::Form& form) override;
