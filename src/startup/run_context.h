@@ -189,6 +189,9 @@ struct RunContext {
   // Shows the splash window, whose end hands the run over to the main
   // window. Wired like showNotice; unset, the start-up shows no splash.
   std::function<void(RunContext&)> showSplash;
+  // Takes the splash window off the screen; the first activation of the main
+  // window calls it. Set by the splash while it is shown.
+  std::function<void(RunContext&)> unloadSplash;
 
   // Readers of the sections that the engine and the actions own. The full
   // pass of ParseSettings calls them in its fixed order; the custom
