@@ -115,8 +115,11 @@ HeadlessHost::Open* HeadlessHost::Find(const std::string& name) {
 }
 
 void HeadlessHost::Refresh(ui::Form& form) {
+  ++refreshCalls;
   for (auto& o : open)
     if (o.form == &form) return;
+  for (ui::Form* m : modal)
+    if (m == &form) return;
   throw std::logic_error("refresh of a window that is not loaded: " + form.name);
 }
 
@@ -136,6 +139,13 @@ void HeadlessHost::Unload(ui::Form& form) {
 void HeadlessHost::ShowModal(ui::Form& form, ui::FormEvents& events) {
   shown.push_back(form);
   events.close = false;
+  modal.push_back(&form);
+  // Leaves the list however the window ends (a test's end of the process
+  // included).
+  struct Leave {
+    std::vector<ui::Form*>& modal;
+    ~Leave() { modal.pop_back(); }
+  } leave{modal};
   if (interact) {
     interact(form, events);
   } else {

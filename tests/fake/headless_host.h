@@ -52,6 +52,9 @@ class HeadlessHost : public ui::WindowHost {
   std::function<void(ui::Form&, ui::FormEvents&)> interact;
   // The windows as they were when shown (before the interaction).
   std::vector<ui::Form> shown;
+  // The modal windows being shown, innermost last; Refresh accepts them.
+  std::vector<ui::Form*> modal;
+  int refreshCalls = 0;
   int doEventsCalls = 0;
 
   // Helpers for `interact`: a click toggles a check box or chooses an option

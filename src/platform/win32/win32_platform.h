@@ -52,6 +52,7 @@ class Win32Platform final : public Platform {
   bool SetRegistryString(RegistryRoot root, const std::string& subKey, const std::string& valueName,
                          const std::string& value, bool expandable, RegistryView view) override;
   std::optional<uint32_t> RunAndWait(const std::string& commandLine) override;
+  bool StartProgram(const std::string& commandLine) override;
   DllCallResult CallDllEntryPoint(const std::string& path, const std::string& entryPoint,
                                   uint32_t timeoutMs) override;
   std::optional<uint16_t> SystemDefaultLanguageId() override;

@@ -44,6 +44,24 @@ std::optional<uint32_t> Win32Platform::RunAndWait(const std::string& commandLine
   return exitCode;
 }
 
+bool Win32Platform::StartProgram(const std::string& commandLine) {
+  const std::wstring wide = Wide(commandLine);
+  std::vector<wchar_t> line(wide.begin(), wide.end());
+  line.push_back(L'\0');
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return Failed();
+  // The program runs on by itself, also after the setup has ended.
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
 DllCallResult Win32Platform::CallDllEntryPoint(const std::string& path,
                                                const std::string& entryPoint, uint32_t timeoutMs) {
   // A DLL that cannot load is an answer, not a "missing component" box.

@@ -177,6 +177,12 @@ class Machine:
         """Creates a registry key in the 32- or 64-bit view."""
         self.must("reg", "add", key, f"/reg:{view}", "/f")
 
+    def set_dpi(self, dpi):
+        """The screen's dots per inch for the programs started from now on
+        (the user's LogPixels setting, as the display settings write it)."""
+        self.must("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                  "/t", "REG_DWORD", "/d", str(dpi), "/f")
+
     def start(self, exe_win, args="", cwd_win="C:\\", limit_s=120):
         """Starts a Windows program through the driver, which reports the
         program's own exit code; `limit_s` is only the last-resort stop."""
