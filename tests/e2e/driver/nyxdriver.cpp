@@ -12,13 +12,24 @@
 //   nyxdriver type  [--prefix] CAPTION CONTROL TEXT
 //   nyxdriver read  [--prefix] CAPTION CONTROL
 //   nyxdriver close [--prefix] CAPTION
+//   nyxdriver tree       [--prefix] CAPTION CONTROL
+//   nyxdriver tree-click [--prefix] CAPTION CONTROL ITEM
 //   nyxdriver run [--timeout MS] [--cwd DIR] PROGRAM [ARGUMENTS]
 //
-// CONTROL is "#<id>" or the control's text, compared with '&' accelerator
+// CONTROL is "#<id>", "@<name>" (the setup's name of the control) or the control's text, compared with '&' accelerator
 // marks removed. ARGUMENTS of `run` is one string, passed on verbatim after
 // the quoted program path.
+//
+// `tree` lists the items a tree view holds, one line each; an ITEM is named
+// by the texts from its root down, joined by '\'. `tree-click` opens the
+// item's parents, scrolls it into view and clicks its text as the mouse
+// does. Both read the tree in the other process's memory, so the driver and
+// the program must have the same bitness.
 #include <windows.h>
+#include <commctrl.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,24 +97,45 @@ std::wstring ClassOf(HWND w) {
   return buf;
 }
 
+// The caption that the window manager keeps, read without a message: top-level
+// windows are found by it at once, also while their program is busy.
+std::wstring StoredTextOf(HWND w) {
+  wchar_t buf[512] = L"";
+  InternalGetWindowText(w, buf, 512);
+  return buf;
+}
+
 // The text through WM_GETTEXT, so that it is the control's current text even
-// in another process; a hung owner yields an empty text instead of a hang.
+// in another process; a hung owner yields its stored caption instead of a hang.
 std::wstring TextOf(HWND w) {
   DWORD_PTR len = 0;
   if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &len))
-    return L"";
+    return StoredTextOf(w);
   std::vector<wchar_t> buf(len + 2, L'\0');
   DWORD_PTR got = 0;
   if (!SendMessageTimeoutW(w, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()),
                            SMTO_ABORTIFHUNG, kSendTimeoutMs, &got))
-    return L"";
+    return StoredTextOf(w);
   return std::wstring(buf.data());
 }
 
+// The setup's own name of a window or control (its window property "NyxName", a
+// global atom); empty for other windows.
+std::wstring NameOf(HWND w) {
+  const ATOM atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(w, L"NyxName")));
+  wchar_t buf[256] = L"";
+  if (atom == 0 || GlobalGetAtomNameW(atom, buf, 256) == 0) return L"";
+  return buf;
+}
+
+// A top-level window by its caption, by the start of it (--prefix), or by
+// the setup's name of the window ("@" & name).
 struct Match {
   std::wstring caption;
   bool prefix = false;
-  bool Accepts(const std::wstring& text) const {
+  bool Accepts(HWND w) const {
+    if (caption.size() > 1 && caption[0] == L'@') return NameOf(w) == caption.substr(1);
+    const std::wstring text = StoredTextOf(w);
     return prefix ? text.compare(0, caption.size(), caption) == 0 : text == caption;
   }
 };
@@ -127,7 +159,7 @@ std::vector<HWND> TopLevelWindows() {
 
 HWND FindTopLevel(const Match& m) {
   for (HWND w : TopLevelWindows())
-    if (m.Accepts(TextOf(w))) return w;
+    if (m.Accepts(w)) return w;
   return nullptr;
 }
 
@@ -138,11 +170,14 @@ std::vector<HWND> Children(HWND parent) {
 }
 
 HWND FindControl(HWND parent, const std::wstring& control) {
-  bool byId = control.size() > 1 && control[0] == L'#';
+  const bool byId = control.size() > 1 && control[0] == L'#';
+  const bool byName = control.size() > 1 && control[0] == L'@';
   int id = byId ? _wtoi(control.c_str() + 1) : 0;
   std::wstring wanted = WithoutAccelerators(control);
   for (HWND c : Children(parent)) {
-    if (byId ? GetDlgCtrlID(c) == id : WithoutAccelerators(TextOf(c)) == wanted) return c;
+    if (byName ? NameOf(c) == control.substr(1)
+               : byId ? GetDlgCtrlID(c) == id : WithoutAccelerators(TextOf(c)) == wanted)
+      return c;
   }
   return nullptr;
 }
@@ -174,9 +209,92 @@ std::wstring WindowLine(HWND w) {
   RECT r = {}, c = {};
   GetWindowRect(w, &r);
   GetClientRect(w, &c);
-  return L"window\tclass=" + Escape(ClassOf(w)) + L"\ttext=" + Escape(TextOf(w)) +
+  return L"window\tclass=" + Escape(ClassOf(w)) + L"\tname=" + Escape(NameOf(w)) +
+         L"\ttext=" + Escape(StoredTextOf(w)) +
          L"\trect=" + Num(r.left) + L"," + Num(r.top) + L"," + Num(r.right - r.left) + L"," +
          Num(r.bottom - r.top) + L"\tclient=" + Num(c.right) + L"," + Num(c.bottom);
+}
+
+// ---- tree views -------------------------------------------------------------
+
+// Memory in the process that owns a window, for the messages of common
+// controls that pass pointers.
+class RemoteMemory {
+ public:
+  RemoteMemory(HWND w, size_t size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_)
+      base_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  }
+  ~RemoteMemory() {
+    if (base_) VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  RemoteMemory(const RemoteMemory&) = delete;
+  RemoteMemory& operator=(const RemoteMemory&) = delete;
+
+  bool Ok() const { return base_ != nullptr; }
+  char* At(size_t offset) const { return static_cast<char*>(base_) + offset; }
+  bool Write(const void* remote, const void* data, size_t n) {
+    return WriteProcessMemory(process_, const_cast<void*>(remote), data, n, nullptr) != 0;
+  }
+  bool Read(const void* remote, void* data, size_t n) {
+    return ReadProcessMemory(process_, remote, data, n, nullptr) != 0;
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  void* base_ = nullptr;
+};
+
+constexpr size_t kTreeTextChars = 520;
+constexpr size_t kTreeTextOffset = (sizeof(TVITEMW) + 15) & ~size_t(15);
+constexpr size_t kTreeMemory = kTreeTextOffset + (kTreeTextChars + 1) * sizeof(wchar_t);
+
+LRESULT SendTo(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(w, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result))
+    return 0;
+  return static_cast<LRESULT>(result);
+}
+
+HTREEITEM TreeNext(HWND tree, HTREEITEM item, UINT relation) {
+  return reinterpret_cast<HTREEITEM>(
+      SendTo(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
+}
+
+std::wstring TreeItemText(HWND tree, RemoteMemory& mem, HTREEITEM item) {
+  TVITEMW tv = {};
+  tv.mask = TVIF_TEXT;
+  tv.hItem = item;
+  tv.pszText = reinterpret_cast<wchar_t*>(mem.At(kTreeTextOffset));
+  tv.cchTextMax = static_cast<int>(kTreeTextChars);
+  const wchar_t empty = 0;
+  if (!mem.Write(mem.At(0), &tv, sizeof tv) || !mem.Write(tv.pszText, &empty, sizeof empty) ||
+      !SendTo(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(mem.At(0))) ||
+      !mem.Read(mem.At(0), &tv, sizeof tv))
+    return L"";
+  // The control may answer with a text of its own instead of the buffer.
+  std::vector<wchar_t> text(kTreeTextChars + 1, L'\0');
+  if (!mem.Read(tv.pszText, text.data(), kTreeTextChars * sizeof(wchar_t))) return L"";
+  return std::wstring(text.data());
+}
+
+bool TreeItemHas(HWND tree, HTREEITEM item, UINT state) {
+  return (SendTo(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), state) & state) != 0;
+}
+
+void ListTreeItems(HWND tree, RemoteMemory& mem, HTREEITEM first, const std::wstring& above) {
+  for (HTREEITEM item = first; item; item = TreeNext(tree, item, TVGN_NEXT)) {
+    const std::wstring path =
+        (above.empty() ? L"" : above + L"\\") + TreeItemText(tree, mem, item);
+    Out(L"item\tpath=" + Escape(path) +
+        L"\tselected=" + Num(TreeItemHas(tree, item, TVIS_SELECTED) ? 1 : 0) +
+        L"\texpanded=" + Num(TreeItemHas(tree, item, TVIS_EXPANDED) ? 1 : 0));
+    ListTreeItems(tree, mem, TreeNext(tree, item, TVGN_CHILD), path);
+  }
 }
 
 // ---- commands -------------------------------------------------------------
@@ -249,7 +367,7 @@ int CmdList(Args& a) {
   Out(WindowLine(w));
   for (HWND c : Children(w)) {
     Out(L"control\tclass=" + Escape(ClassOf(c)) + L"\tid=" + Num(GetDlgCtrlID(c)) +
-        L"\ttext=" + Escape(TextOf(c)) + L"\tvisible=" + Num(IsWindowVisible(c) ? 1 : 0) +
+        L"\tname=" + Escape(NameOf(c)) + L"\ttext=" + Escape(TextOf(c)) + L"\tvisible=" + Num(IsWindowVisible(c) ? 1 : 0) +
         L"\tenabled=" + Num(IsWindowEnabled(c) ? 1 : 0) + L"\tchecked=" + CheckedOf(c) +
         L"\trect=" + RectIn(c, w));
   }
@@ -265,6 +383,12 @@ int CmdClick(Args& a) {
   if (!c) return error;
   if (!IsWindowVisible(c) || !IsWindowEnabled(c))
     return Fail(L"control \"" + TextOf(c) + L"\" is hidden or disabled");
+  if (ClassOf(c) == L"Static") {
+    // A link label answers a mouse click, not BM_CLICK.
+    PostMessageW(c, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    if (!PostMessageW(c, WM_LBUTTONUP, 0, MAKELPARAM(2, 2))) return Fail(L"click could not be posted");
+    return kOk;
+  }
   if (!PostMessageW(c, BM_CLICK, 0, 0)) return Fail(L"BM_CLICK could not be posted");
   return kOk;
 }
@@ -300,6 +424,70 @@ int CmdClose(Args& a) {
   HWND w = TakeWindow(a, error);
   if (!w) return error;
   return PostMessageW(w, WM_CLOSE, 0, 0) ? kOk : Fail(L"WM_CLOSE could not be posted");
+}
+
+HWND TakeTree(Args& a, int& error, std::unique_ptr<RemoteMemory>& mem) {
+  HWND w = TakeWindow(a, error);
+  if (!w) return nullptr;
+  HWND tree = TakeControl(a, w, error);
+  if (!tree) return nullptr;
+  if (ClassOf(tree) != WC_TREEVIEWW) return error = Fail(L"not a tree view"), nullptr;
+  mem = std::make_unique<RemoteMemory>(tree, kTreeMemory);
+  if (!mem->Ok()) return error = Fail(L"cannot reach the tree's process"), nullptr;
+  return tree;
+}
+
+int CmdTree(Args& a) {
+  int error = kOk;
+  std::unique_ptr<RemoteMemory> mem;
+  HWND tree = TakeTree(a, error, mem);
+  if (!tree) return error;
+  ListTreeItems(tree, *mem, TreeNext(tree, nullptr, TVGN_ROOT), L"");
+  return kOk;
+}
+
+int CmdTreeClick(Args& a) {
+  int error = kOk;
+  std::unique_ptr<RemoteMemory> mem;
+  HWND tree = TakeTree(a, error, mem);
+  if (!tree) return error;
+  if (!a.Has()) return Fail(L"missing item", kUsage);
+  const std::wstring wanted = a.Take();
+  HTREEITEM item = nullptr;
+  HTREEITEM level = TreeNext(tree, nullptr, TVGN_ROOT);
+  for (size_t start = 0; start <= wanted.size();) {
+    size_t end = wanted.find(L'\\', start);
+    if (end == std::wstring::npos) end = wanted.size();
+    const std::wstring name = wanted.substr(start, end - start);
+    if (item) {
+      // Opening the parent lets its owner read the branch.
+      if (!TreeItemHas(tree, item, TVIS_EXPANDED))
+        SendTo(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+      level = TreeNext(tree, item, TVGN_CHILD);
+    }
+    item = nullptr;
+    for (HTREEITEM at = level; at; at = TreeNext(tree, at, TVGN_NEXT))
+      if (TreeItemText(tree, *mem, at) == name) {
+        item = at;
+        break;
+      }
+    if (!item) return Fail(L"no tree item \"" + wanted.substr(0, end) + L"\"");
+    start = end + 1;
+  }
+  SendTo(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+  // TVM_GETITEMRECT takes the item in the rectangle it fills.
+  RECT r = {};
+  std::memcpy(&r, &item, sizeof item);
+  if (!mem->Write(mem->At(0), &r, sizeof r) ||
+      !SendTo(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(mem->At(0))) ||
+      !mem->Read(mem->At(0), &r, sizeof r))
+    return Fail(L"cannot find where \"" + wanted + L"\" is drawn");
+  // Posted, like `click`: a selection that opens a window must not block us.
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  if (!PostMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at) ||
+      !PostMessageW(tree, WM_LBUTTONUP, 0, at))
+    return Fail(L"the click could not be posted");
+  return kOk;
 }
 
 // Starts a program, waits for it and prints its own exit code. On timeout the
@@ -353,7 +541,9 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"read") return CmdRead(a);
   if (cmd == L"close") return CmdClose(a);
   if (cmd == L"run") return CmdRun(a);
+  if (cmd == L"tree") return CmdTree(a);
+  if (cmd == L"tree-click") return CmdTreeClick(a);
   return Fail(L"usage: nyxdriver windows | wait-window | wait-gone | list | click | type | "
-              L"read | close | run  (see the source for arguments)",
+              L"read | close | run | tree | tree-click  (see the source for arguments)",
               kUsage);
 }

@@ -59,6 +59,7 @@ class Rect:
 @dataclass
 class Window:
     cls: str
+    name: str           # the setup's name of the window ("" for others)
     text: str
     rect: Rect          # on the screen
     client_width: int
@@ -68,13 +69,14 @@ class Window:
     def parse(line):
         f = _fields(line)
         cw, ch = _ints(f["client"])
-        return Window(f["class"], f["text"], Rect(*_ints(f["rect"])), cw, ch)
+        return Window(f["class"], f.get("name", ""), f["text"], Rect(*_ints(f["rect"])), cw, ch)
 
 
 @dataclass
 class Control:
     cls: str
     id: int
+    name: str           # the setup's name of the control ("" for others)
     text: str
     visible: bool
     enabled: bool
@@ -84,13 +86,25 @@ class Control:
     @staticmethod
     def parse(line):
         f = _fields(line)
-        return Control(f["class"], int(f["id"]), f["text"], f["visible"] == "1",
+        return Control(f["class"], int(f["id"]), f.get("name", ""), f["text"], f["visible"] == "1",
                        f["enabled"] == "1", f["checked"], Rect(*_ints(f["rect"])))
 
     @property
     def plain_text(self):
         """The text as the user reads it, without '&' accelerator marks."""
         return self.text.replace("&&", "\0").replace("&", "").replace("\0", "&")
+
+
+@dataclass
+class TreeItem:
+    path: str           # the item texts from the root down, joined by "\\"
+    selected: bool
+    expanded: bool
+
+    @staticmethod
+    def parse(line):
+        f = _fields(line)
+        return TreeItem(f["path"], f["selected"] == "1", f["expanded"] == "1")
 
 
 class Driver:
@@ -133,3 +147,11 @@ class Driver:
 
     def close(self, caption):
         self._call("close", caption)
+
+    def tree(self, caption, control):
+        """The items a tree view holds, in order, parents before children."""
+        return [TreeItem.parse(l) for l in self._call("tree", caption, control).splitlines() if l]
+
+    def tree_click(self, caption, control, item):
+        """Clicks tree item `item` (texts joined by "\\"), opening its parents."""
+        self._call("tree-click", caption, control, item)
