@@ -1,0 +1,150 @@
+// frmWizard1: the main window of an interactive install in a wizard style.
+// Its first screen shows the install folder, the link options and the user
+// scope of the links; an optional information screen makes the user agree
+// to a text; then it installs, showing an animation and an activity bar,
+// and turns into the finish screen that offers to open the program, the
+// README, or restart the computer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ui/folder_browse.h"
+#include "ui/form_model.h"
+#include "ui/install_run.h"
+#include "ui/wizard_appearance.h"
+
+namespace nyx {
+struct RunContext;
+}
+
+namespace nyx::ui {
+
+class InstallWindow;
+
+// The steps of the wizard that reach beyond the window, replaceable so that
+// a test can follow the screens without a real install.
+struct WizardSteps {
+  std::function<FolderChoice(RunContext&, const std::string& folderListPath,
+                             const std::string& drive)>
+      browseFolder;
+  std::function<bool(RunContext&, const std::string& folderText)> confirmFolder;
+  std::function<RunResult(RunContext&, LinkScopeBoxes, uint32_t& elapsedMs)> run;
+  std::function<void(RunContext&, uint32_t elapsedMs)> keepBusy;
+  std::function<void(RunContext&)> cleanUp;
+  // After a stopped install: the classic window computes its defaults anew.
+  std::function<void(RunContext&, InstallWindow&)> reloadInstallWindow;
+
+  // The real ones: the folder selection window, the shared folder
+  // confirmation and run, and the classic window's load.
+  static WizardSteps Standard();
+};
+
+class WizardWindow {
+ public:
+  // `install` is the loaded classic window: it holds the default folder and
+  // the link check boxes that the link step reads.
+  WizardWindow(RunContext& ctx, InstallWindow& install,
+               WizardSteps steps = WizardSteps::Standard());
+  ~WizardWindow();
+  WizardWindow(const WizardWindow&) = delete;
+  WizardWindow& operator=(const WizardWindow&) = delete;
+
+  // The load sequence: scale, animation, activity bar, style and pictures,
+  // texts, path, check boxes, the enlarged layout and the picture resize.
+  void Load();
+  // All captions of the first screen, in the run's language.
+  void SetWizardCaptions();
+  // Shows, places and presets the link and user-scope check boxes.
+  void SetCheckBoxes();
+  // Back to the first screen with its texts, boxes and buttons.
+  void ResetObjectsToFirstScreen();
+  // The activity bar: one step, or back to 0 (nothing without the bar).
+  void UpdateProgBar();
+  void ResetProgBar();
+
+  // The handlers of the window.
+  void Next();
+  void Back();
+  void Cancel();
+  void InfoAgreeClick();
+  void InfoDisagreeClick();
+  void ChangeFolder();
+  // The close box: a Cancel click.
+  void QueryUnload();
+  void KeyDown(const KeyPress& key);
+  void MouseMove(const std::string& control);
+  void Activate();
+  // OK of the finish screen: the success message, the ticked offers, the
+  // restart, the web page, then the end of the run.
+  void FinishOk();
+
+  // Shows the window modally; its handlers end the run.
+  void Show();
+
+  Form& form() { return form_; }
+  const Form& form() const { return form_; }
+  FormEvents& events() { return events_; }
+  int WhichScreen() const { return whichScreen_; }
+  bool NextLocked() const { return nextLocked_; }
+  const std::string& RealCaption() const { return realCaption_; }
+  int ResolutionScale() const { return scale_; }
+  int UILangChange() const { return uiLangChange_; }
+  const WizardLook& Look() const { return look_; }
+  bool FinishInProgress() const { return finishInProgress_; }
+  int CountTest() const { return countTest_; }
+
+  // The style's buttons: the drawn ones of the third family, else the
+  // picture buttons.
+  std::string NextButton() const;
+  std::string BackButton() const;
+  std::string CancelButton() const;
+  std::string FinishButton() const;
+
+ private:
+  void WireEvents();
+  void AddAnimation();
+  void LoadPictures();
+  bool ResizeWanted() const;
+  void SetPathLabel(const std::string& path);
+  void ApplyUpgradeVariant();
+  void CopyLinkBoxesToInstallWindow();
+  void ShowInformationScreen();
+  void StartInstall();
+  void ShowBusyState();
+  void StopAnimation();
+  void ShowFinishScreen();
+  void CancelInstall();
+  bool OnFinishScreen() const;
+  bool ProgressBarOn() const;
+  void Repaint();
+
+  RunContext& ctx_;
+  InstallWindow& install_;
+  WizardSteps steps_;
+  Form form_;
+  FormEvents events_;
+  WizardLook look_;
+  ActivityBar bar_;
+  int whichScreen_ = 1;
+  bool nextLocked_ = false;
+  std::string realCaption_;
+  int uiLangChange_ = 0;
+  int countTest_ = 0;
+  bool finishInProgress_ = false;
+  int scale_ = 0;
+  bool animation_ = false;   // the animation control was added
+  bool barCreated_ = false;  // the activity bar was made on picProgress(0)
+  bool cancelling_ = false;  // a cancel of the install is under way
+  bool shown_ = false;
+  bool progressHookSet_ = false;
+};
+
+// Loads the wizard and shows it; the run ends inside its handlers.
+[[noreturn]] void ShowWizard(RunContext& ctx, InstallWindow& install);
+
+// The design of the window, before the load gives it texts.
+Form DesignWizard();
+
+}  // namespace nyx::ui
