@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Demo: builds a distribution folder with the sample definition enciphered
-inside setup.exe, runs the real x64 setup.exe under Wine and shows what it did.
+inside setup.exe, runs the real x64 setup.exe under Wine as a user would and
+shows what it did.
 
-Today the setup reads and deciphers its definition, shows its notices and
-installs through its engine (started with its test switch until the wizard
-takes over). Screenshots go to build/demo/screenshots.
+The setup deciphers its definition ("/DATDIAG" also writes it out), shows
+its splash and then its main window (for now the classic window, which the
+test driver clicks through: Install Now, the licence, the completion window),
+and installs the sample application. Screenshots go to build/demo/screenshots.
 """
 import sys
 from pathlib import Path
@@ -13,7 +15,7 @@ sys.dont_write_bytecode = True
 REPO = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
-from lib import display, wine  # noqa: E402
+from lib import display, setup_windows, wine  # noqa: E402
 
 BUILD = REPO / "build" / "win64"
 WORK = REPO / "build" / "demo"
@@ -38,6 +40,8 @@ def main():
 
         say(f"distribution folder {DIST}: setup.exe with the sample definition as resource 17")
         machine.copy_in(BUILD / "setup.exe", DIST + "\\setup.exe")
+        # The sample application, built beside setup.exe, is part of the distribution.
+        machine.copy_in(BUILD / "nyxnotes.exe", DIST + "\\nyxnotes.exe")
         files = REPO / "samples" / "demo" / "files"
         for path in files.rglob("*"):
             if path.is_file():
@@ -49,18 +53,26 @@ def main():
         say(f"setup.exe is {len(exe)} bytes; the definition is stored enciphered "
             f"({'not ' if b'NYX Demo Notes' not in exe else ''}readable as plain text)")
 
-        say("running setup.exe /DATDIAG: the setup deciphers its definition and writes it out")
-        code = machine.start(DIST + "\\setup.exe", "/DATDIAG", cwd_win=DIST).exit_code()
+        say("running setup.exe /DATDIAG: the setup deciphers its definition and writes it out,")
+        say("then shows its splash (SHOWWELCOME:) and its main window")
+        run = machine.start(DIST + "\\setup.exe", "/DATDIAG", cwd_win=DIST)
+        first = setup_windows.wait_for(
+            machine, lambda w: setup_windows.is_splash(w) or setup_windows.is_install_window(w),
+            "splash or main window", run=run)
+        if setup_windows.is_splash(first):
+            machine.screenshot("splash", first)
+        window = setup_windows.wait_install_window(machine, run)
+        machine.screenshot("main-window", window)
         plain = machine.read_bytes(DIST + "\\NYXset-noenc.dat").decode("cp1252")
-        say(f"exit code {code}; NYXset-noenc.dat (line 1, the cipher marker, is emptied):")
+        say("NYXset-noenc.dat (line 1, the cipher marker, is emptied):")
         for number, line in enumerate(plain.split("\r\n")[:-1], 1):
             print(f"  {number:3}  {line}")
 
-        target = "C:\\Program Files\\NYX Demo Notes"
-        say(f"installing with the engine into {target}")
-        code = machine.start(DIST + "\\setup.exe", f'/NYXENGINETEST:"{target}"',
-                             cwd_win=DIST).exit_code(timeout_s=60)
-        say(f"exit code {code}; installed files:")
+        target = setup_windows.folder_text(machine, window.text)
+        say(f"the main window offers {target}; clicking Install Now")
+        outcome = setup_windows.install_now(machine, run, window.text)
+        code = run.exit_code(timeout_s=60)
+        say(f"{outcome}, exit code {code}; installed files:")
         root = machine.host_path(target)
         for path in sorted(root.rglob("*")):
             if path.is_file():

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/engine_test_entry.h"
 #include "base/error_numbers.h"
 #include "engine/install_section.h"
 #include "platform/win32/win32_platform.h"
@@ -13,6 +12,7 @@
 #include "startup/shutdown.h"
 #include "startup/startup_sequence.h"
 #include "ui/fade_welcome.h"
+#include "ui/hand_off.h"
 #include "ui/notice_window.h"
 
 namespace {
@@ -40,10 +40,10 @@ void Guarded(nyx::RunContext& ctx, Step step) {
   }
 }
 
-// The hand-off after the start-up (or the splash). Until the main windows
-// exist, only the engine's test install can take over; then the run ends.
+// The hand-off after the start-up, or from the splash's second timer. It ends
+// the run itself; the EndSetup after it is only the guard's way out.
 [[noreturn]] void HandOff(nyx::RunContext& ctx) {
-  Guarded(ctx, [&] { nyx::RunEngineTestInstall(ctx); });
+  Guarded(ctx, [&] { nyx::ui::HandOff(ctx); });
   nyx::EndSetup(ctx);
 }
 
@@ -68,5 +68,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ctx.engineHooks.Sleep = [](nyx::RunContext&, uint32_t ms) { ::Sleep(ms); };
   ctx.sectionReaders.Install = nyx::ReadInstallSection;
   Guarded(ctx, [&] { nyx::RunStartup(ctx); });
+  // Back here without the splash: a silent run, or SHOWWELCOME: off.
   HandOff(ctx);
 }

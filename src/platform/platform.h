@@ -164,6 +164,9 @@ class Platform {
   // Starts a command line and waits for it to end; nullopt when it could not
   // be started, else its exit code.
   virtual std::optional<uint32_t> RunAndWait(const std::string& commandLine) = 0;
+  // Starts a command line in a normal window and returns at once, without
+  // waiting for it; false when it could not be started.
+  virtual bool StartProgram(const std::string& commandLine) = 0;
   // Loads a DLL, calls its exported entry point (no arguments) on a worker
   // thread and waits at most `timeoutMs` for it to return.
   virtual DllCallResult CallDllEntryPoint(const std::string& path, const std::string& entryPoint,

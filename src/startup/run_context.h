@@ -54,6 +54,9 @@ struct InstallRun {
   bool AbortInstall = false;
   bool CancelAllowed = false;
   bool RollbackByUninstaller = false;
+  // The uninstall definition file written for this install (full path);
+  // empty until it is written.
+  std::string UninstallFile;
   bool NoRestorePoint = false;
   bool FilesNotInstalled = false;
   int InstalledFileCount = 0;
@@ -224,6 +227,10 @@ struct RunContext {
     std::function<void(RunContext&)> CheckPrerequisites;
     // Install Now's look for an earlier installation of this program.
     std::function<void(RunContext&)> CheckAlreadyInstalled;
+    // The search for an earlier installation that this upgrade works on
+    // (the start-up's hand-off): true when one was found, with
+    // State.OldProgramName and OldInstallFolder set; unset, none is found.
+    std::function<bool(RunContext&)> FindEarlierInstallation;
     // The drive letters of the computer ("C", "D", ...) for the drive list;
     // unset, the list holds the drives the window itself uses.
     std::function<std::vector<std::string>(RunContext&)> ListDrives;

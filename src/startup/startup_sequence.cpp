@@ -5,6 +5,7 @@
 #include "startup/audio.h"
 #include "startup/command_line.h"
 #include "startup/definition_loader.h"
+#include "startup/install_log.h"
 #include "startup/languages.h"
 #include "startup/messages.h"
 #include "startup/os_info.h"
@@ -17,6 +18,22 @@ namespace nyx {
 namespace {
 
 constexpr size_t kMaxTitleLength = 39;
+
+// The animation support program and what it leaves behind when it works: the
+// animated-picture control in the system folder, the picture in the
+// temporary folder.
+constexpr char kAnimationSupportName[] = "NYXAnimSupport.exe";
+constexpr int kAnimationSupportResource = 15;
+constexpr char kAnimationControlName[] = "Gif89.dll";
+constexpr char kAnimationPictureName[] = "NYXTEMP.GIF";
+
+constexpr char kNotepadName[] = "notepad.exe";
+
+// A path as one word of a command line: quoted when it holds a blank, so
+// that Windows does not take its first part for the program or a folder.
+std::string CommandWord(const std::string& path) {
+  return path.find(' ') == std::string::npos ? path : '"' + path + '"';
+}
 
 void ReadStartupValues(RunContext& ctx) {
   Platform& p = ctx.platform;
@@ -50,6 +67,43 @@ void PrepareMusic(RunContext& ctx) {
   } else {
     ctx.Flags.AudioState = 2;  // the main window starts it after its checks
   }
+}
+
+// Extracts the support program carried as resource 15 into the temporary
+// folder; every failure only leaves the program missing.
+std::string ExtractAnimationSupport(RunContext& ctx) {
+  Platform& p = ctx.platform;
+  if (ctx.Folders.TempFolder.empty()) return "";
+  const std::string path = ctx.Folders.TempFolder + "\\" + kAnimationSupportName;
+  const std::optional<Bytes> program = p.OwnRcData(kAnimationSupportResource);
+  if (!program) return "";
+  if (p.FileExists(path)) p.DeleteOneFile(path);
+  std::unique_ptr<WritableFile> file = p.CreateFileForWriting(path);
+  if (!file) return "";
+  const bool written = file->Write(*program);
+  file->Close();
+  return written ? path : "";
+}
+
+// The animated picture of the please-wait windows needs its control and its
+// picture, which the support program puts in place (it is waited for).
+// Without them the animation stays off, whatever the definition asks.
+void PrepareAnimationSupport(RunContext& ctx) {
+  RunFlags& flags = ctx.Flags;
+  if (flags.AnimationOff) {
+    flags.AnimationUnavailable = true;
+    return;
+  }
+  Platform& p = ctx.platform;
+  const std::string& system = ctx.Folders.SystemFolder;
+  const std::string beside =
+      WithoutTrailingBackslash(ctx.SetupFolder) + "\\" + kAnimationSupportName;
+  const std::string program = p.FileExists(beside) ? beside : ExtractAnimationSupport(ctx);
+  if (!program.empty()) p.RunAndWait(CommandWord(program) + " " + system);
+  const bool ready = !system.empty() && !ctx.Folders.TempFolder.empty() &&
+                     p.FileExists(system + "\\" + kAnimationControlName) &&
+                     p.FileExists(ctx.Folders.TempFolder + "\\" + kAnimationPictureName);
+  if (!ready) flags.AnimationUnavailable = flags.AnimationOff = true;
 }
 
 // The splash in an interactive run with SHOWWELCOME: on; its second timer
@@ -103,9 +157,20 @@ void RunStartup(RunContext& ctx) {
   ShowMessageOnStartup(ctx);
   ctx.SourceOnCd =
       ctx.platform.FileExists(WithoutTrailingBackslash(ctx.SetupFolder) + "\\cdflag.dat");
+  PrepareAnimationSupport(ctx);
   PrepareMusic(ctx);
   CheckLanguageCanBeShown(ctx);
   ShowSplashWhenWanted(ctx);
+}
+
+void RunDiagnostic(RunContext& ctx) {
+  CreateInstallLog(ctx);
+  WriteLogHeader(ctx);
+  CloseInstallLog(ctx);
+  const std::string notepad = ctx.Folders.SystemFolder + "\\" + kNotepadName;
+  if (!ctx.Folders.SystemFolder.empty() && ctx.platform.FileExists(notepad))
+    ctx.platform.StartProgram(CommandWord(notepad) + " " + CommandWord(ctx.Log.LogFilePath));
+  EndSetup(ctx);
 }
 
 void UnknownStartupError(RunContext& ctx, int errorNumber) {

@@ -33,8 +33,14 @@ void CheckLanguageCanBeShown(RunContext& ctx);
 
 // Runs the start-up steps in their order. Ends the run itself on every
 // early exit. With the splash (RunContext::showSplash) the splash's hand-off
-// continues the run; otherwise the caller hands over when this returns.
+// continues and ends the run; otherwise (a silent run, or no splash wanted)
+// the caller hands over when this returns.
 void RunStartup(RunContext& ctx);
+
+// The diagnostic run ("/DIAG" as the whole command line): the log with the
+// diagnostic header, shown in Notepad (not waited for), then EndSetup.
+// Nothing is installed.
+[[noreturn]] void RunDiagnostic(RunContext& ctx);
 
 // The notice for an unexpected error during start-up, then EndSetup.
 [[noreturn]] void UnknownStartupError(RunContext& ctx, int errorNumber);

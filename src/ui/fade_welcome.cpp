@@ -11,6 +11,7 @@ namespace {
 constexpr Colour kYellow = Rgb(255, 255, 0);
 constexpr int kFadeInterval = 100;     // ms
 constexpr int kHandOffDelay = 1500;    // ms after the fade
+constexpr uint32_t kWaitSlice = 10;    // ms of rest between two looks at the messages
 
 Control SplashLabel(const char* name, Rect rect, const Font& font) {
   Control label{name, ControlKind::Label};
@@ -88,7 +89,25 @@ void ShowFadeWelcome(RunContext& ctx, const std::function<void(RunContext&)>& ha
   // The splash has no close box; Alt+F4 does not end it early.
   events.onCloseRequest = [] {};
   ctx.Flags.Timer1Running = true;
-  ctx.host.ShowModal(form, events);
+  // Shown without a modal loop of its own, so that the main window, which
+  // the hand-off shows from inside Timer2's event, can take it off the screen
+  // at its first activation. Until the hand-off is done the messages run
+  // here, between short rests.
+  ctx.host.ShowModeless(form, events);
+  ctx.unloadSplash = [&form](RunContext& c) { c.host.Hide(form); };
+  // However the wait ends, nobody may reach the splash afterwards.
+  struct Unloader {
+    RunContext& ctx;
+    Form& form;
+    ~Unloader() {
+      ctx.unloadSplash = nullptr;
+      ctx.host.Unload(form);
+    }
+  } unloader{ctx, form};
+  while (!events.close) {
+    ctx.host.DoEvents();
+    if (!events.close && ctx.engineHooks.Sleep) ctx.engineHooks.Sleep(ctx, kWaitSlice);
+  }
 }
 
 }  // namespace nyx::ui

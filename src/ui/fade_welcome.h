@@ -36,7 +36,9 @@ void OnFadeWelcomeTimer(RunContext& ctx, Form& form, SplashFade& fade, FormEvent
                         const std::string& timer,
                         const std::function<void(RunContext&)>& handOff);
 
-// Shows the splash modally until its hand-off has run.
+// Shows the splash and lets window messages run until its hand-off has run.
+// While it is shown, RunContext::unloadSplash takes it off the screen (the
+// main window calls it at its first activation).
 void ShowFadeWelcome(RunContext& ctx, const std::function<void(RunContext&)>& handOff);
 
 }  // namespace nyx::ui

@@ -18,6 +18,7 @@
 #include "startup/settings_parser.h"
 #include "startup/shutdown.h"
 #include "ui/disclaimer_window.h"
+#include "ui/drive_list.h"
 #include "ui/inst_success.h"
 
 namespace nyx::ui {
@@ -109,8 +110,6 @@ Control Make(const char* name, ControlKind kind, Rect rect, const std::string& t
 // The design aligns these labels to the right; the model has left and
 // centred text only, so they sit left in their boxes for now.
 Control RightLabel(const char* name, Rect rect) { return Make(name, ControlKind::Label, rect); }
-
-std::string DriveItem(const std::string& letter) { return Upper(letter) + ":"; }
 
 std::string DriveRoot(const std::string& letter) { return Upper(letter) + ":\\"; }
 
@@ -288,9 +287,8 @@ void InstallWindow::WireEvents() {
   };
   events_.onChange = [this](const std::string& name) {
     if (name == "Drive1") {
-      const Control& drive = form_["Drive1"];
-      if (drive.value >= 0 && drive.value < static_cast<int>(drive.items.size()))
-        drive_ = drive.items[static_cast<size_t>(drive.value)].substr(0, 1);
+      const std::string chosen = ChosenDrive(form_["Drive1"]);
+      if (!chosen.empty()) drive_ = chosen;
       DriveChanged();
     } else if (name == "Text1") {
       TextChanged();
@@ -300,21 +298,13 @@ void InstallWindow::WireEvents() {
     if (name == "Dir1") OpenFolderEntry(form_["Dir1"].value);
   };
   events_.onCloseRequest = [this] { Cancel(); };
+  events_.onActivate = [this] { Activate(); };
 }
 
 // --- drive and folder lists ---------------------------------------------------------------
 
 void InstallWindow::SetDrive(const std::string& letter) {
-  drive_ = Upper(letter.substr(0, 1));
-  Control& list = form_["Drive1"];
-  list.items.clear();
-  if (ctx_.installWindowHooks.ListDrives)
-    for (const std::string& d : ctx_.installWindowHooks.ListDrives(ctx_))
-      list.items.push_back(DriveItem(d.substr(0, 1)));
-  const std::string item = DriveItem(drive_);
-  auto at = std::find(list.items.begin(), list.items.end(), item);
-  if (at == list.items.end()) at = list.items.insert(list.items.end(), item);
-  list.value = static_cast<int>(at - list.items.begin());
+  drive_ = SetDriveList(ctx_, form_["Drive1"], letter);
 }
 
 void InstallWindow::ListSubfolders() {
@@ -488,6 +478,7 @@ bool InstallWindow::DecideDefaultFolder() {
 void InstallWindow::Activate() {
   InstallState& s = ctx_.State;
   if (s.CountTest != 0) return;
+  if (ctx_.unloadSplash) ctx_.unloadSplash(ctx_);
   s.IType = ctx_.Settings.Type;
   SetCaptionsAndOptions();
   s.CountTest = 1;

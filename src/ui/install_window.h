@@ -42,7 +42,8 @@ class InstallWindow {
   // the drive and folder lists, the writability test and the default
   // folder. A failure ends the run with its notice.
   void Load();
-  // The first activation records the setup type for later loads.
+  // The first activation takes the splash away and records the setup type
+  // for later loads.
   void Activate();
   // Captions, fonts and the check-box layout.
   void SetCaptionsAndOptions();

@@ -364,6 +364,11 @@ std::optional<uint32_t> FakeWindows::RunAndWait(const std::string& commandLine) 
   return runAndWait ? runAndWait(commandLine) : std::optional<uint32_t>(0);
 }
 
+bool FakeWindows::StartProgram(const std::string& commandLine) {
+  programsStarted.push_back(commandLine);
+  return true;
+}
+
 DllCallResult FakeWindows::CallDllEntryPoint(const std::string& path,
                                              const std::string& entryPoint, uint32_t) {
   dllCalls.push_back(path + "|" + entryPoint);

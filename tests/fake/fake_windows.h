@@ -64,6 +64,7 @@ class FakeWindows : public Platform {
   uint32_t FileAttributes(const std::string& path) const;
   std::vector<std::string> deletedFiles;       // in order of deletion
   std::vector<std::string> commandsRun;        // RunAndWait command lines
+  std::vector<std::string> programsStarted;    // StartProgram command lines
   std::vector<std::string> dllCalls;           // "path|entry point"
   std::vector<std::pair<std::string, std::string>> movesAtRestart;
   std::vector<std::string> Files() const;      // every file, as created
@@ -115,6 +116,7 @@ class FakeWindows : public Platform {
                          const std::string& valueName, const std::string& value, bool expandable,
                          RegistryView view) override;
   std::optional<uint32_t> RunAndWait(const std::string& commandLine) override;
+  bool StartProgram(const std::string& commandLine) override;
   DllCallResult CallDllEntryPoint(const std::string& path, const std::string& entryPoint,
                                   uint32_t timeoutMs) override;
   std::string NowText() override { return now; }

@@ -28,16 +28,17 @@ MISSING_SECTIONS = ("Setup Error: The Setup definition file is missing the <PROG
                     "and/or <INSTALL> sections.  Setup aborted.")
 
 # A complete definition. Its GUITYPE names no window, so a run that loads it
-# ends by itself, without a wizard to drive. "VERSION:1.0 " keeps its blank.
+# ends by itself after the main window's load, without a window to drive.
+# "VERSION:1.0 " keeps its blank.
 DEMO_APP = ["<PROGRAMINFO>", "NAME:Demo App", "VERSION:1.0 ", "</PROGRAMINFO>",
             "<GUI>", "GUITYPE:NONE", "</GUI>",
-            "<INSTALL>", "</INSTALL>"]
+            "<INSTALL>", "readme.txt<TO><PROGRAMFOLDER>", "</INSTALL>"]
 # Lacks its INSTALL section: loading it ends in the missing-sections notice.
 NO_INSTALL = ["<PROGRAMINFO>", "NAME:Loose File App", "VERSION:2.0 ", "</PROGRAMINFO>"]
 # Complete, told apart from DEMO_APP by its name.
 OTHER_APP = ["<PROGRAMINFO>", "NAME:Other App", "VERSION:3.0 ", "</PROGRAMINFO>",
              "<GUI>", "GUITYPE:NONE", "</GUI>",
-             "<INSTALL>", "</INSTALL>"]
+             "<INSTALL>", "readme.txt<TO><PROGRAMFOLDER>", "</INSTALL>"]
 
 
 def place_setup(m, path=SETUP):

@@ -3,11 +3,12 @@ recursive line, a renamed file, a versioned system file, a self-registering
 DLL, a file in use by a running program; and the roll-back of a failed
 install, which must leave the prefix's file tree as it was.
 
-Until the main windows exist, setup.exe installs through its test switch
-"/NYXENGINETEST:" & folder, which runs the same steps as the windows will.
+setup.exe is started as a user starts it; its classic window is driven to
+install into its default folder, which the definition makes the target.
 """
 import os
 
+from lib import setup_windows
 from lib.checks import check, check_equal
 from lib.registry import scenario
 
@@ -47,7 +48,9 @@ def payload(m, failing=False):
         install.append("missing.dll<TO><PROGRAMFOLDER>\\missing.dll")
     m.write_lines(DIST + "\\NYXset.dat", [
         "<PROGRAMINFO>", "NAME:Payload App", "VERSION:1.0", "UNINSTALLSUPPORT:1",
-        "</PROGRAMINFO>", "<GUI>", "GUITYPE:NONE", "</GUI>",
+        # The default folder: TARGET (a 32-bit setup would offer "Program Files (x86)").
+        "INITIALBASEPATH:C:\\Program Files", "INITIALFOLDER:Payload App",
+        "</PROGRAMINFO>", "<GUI>", "GUITYPE:CLASSIC", "</GUI>",
         "<MISCELLANEOUS>", "KEEPLOGFILE:1", "</MISCELLANEOUS>",
         "<INSTALL>", *install, "</INSTALL>"])
     m.write_bytes(DIST + "\\bp-nyxsetflag.dat", b"")
@@ -76,11 +79,22 @@ def tree(m):
     return listing
 
 
+def start_install(m):
+    """Starts setup.exe, checks that its classic window offers TARGET and
+    clicks Install Now; returns the run and how the install ended."""
+    run = m.start(DIST + "\\setup.exe", cwd_win=DIST)
+    window = setup_windows.wait_install_window(m, run)
+    m.screenshot("install-window", window)
+    check_equal(setup_windows.folder_text(m, window.text), TARGET, "the folder offered")
+    return run, setup_windows.install_now(m, run, window.text)
+
+
 @scenario("engine/install-payload")
 def install_payload(m):
     payload(m)
     busy = start_busy_program(m)
-    run = m.start(DIST + "\\setup.exe", f'/NYXENGINETEST:"{TARGET}"', cwd_win=DIST)
+    run, outcome = start_install(m)
+    check_equal(outcome, "installed", "end of the install")
     check_equal(run.exit_code(timeout_s=60), 0, "exit code of setup.exe")
     expected = {
         "readme.txt": b"read me",
@@ -125,7 +139,8 @@ def failed_install_rolls_back(m):
     payload(m, failing=True)
     busy = start_busy_program(m)
     before = tree(m)
-    run = m.start(DIST + "\\setup.exe", f'/NYXENGINETEST:"{TARGET}"', cwd_win=DIST)
+    run, outcome = start_install(m)
+    check_equal(outcome, "notice", "end of the install")
     window = m.driver.wait_window("Notice", 30000)
     _, controls = m.driver.list("Notice")
     m.screenshot("failure-notice", window)

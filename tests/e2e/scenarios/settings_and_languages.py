@@ -5,14 +5,19 @@ from functools import partial
 from lib.checks import check, check_equal
 from lib.registry import add, scenario
 
-from .definition_loading import SETUP, DIST, place_setup, embed_definition
+from .definition_loading import SETUP, DIST, answer_notice, place_setup, embed_definition
+
+MISSING_NAME = ("NYXset.dat error: You are missing the required NAME statement in the "
+                "<PROGRAMINFO> section.")
 
 
 def definition(gui, prerequisites=()):
     lines = ["<PROGRAMINFO>", "NAME:Lingo App", "VERSION:1.0", "</PROGRAMINFO>"]
     if prerequisites:
         lines += ["<PREREQUISITES>", *prerequisites, "</PREREQUISITES>"]
-    return lines + ["<GUI>", "GUITYPE:NONE", *gui, "</GUI>", "<INSTALL>", "</INSTALL>"]
+    # GUITYPE:NONE names no window: after the main window's load the run ends.
+    return lines + ["<GUI>", "GUITYPE:NONE", *gui, "</GUI>",
+                    "<INSTALL>", "readme.txt<TO><PROGRAMFOLDER>", "</INSTALL>"]
 
 
 # The caption and the OK button of the notice in each language, as the
@@ -39,7 +44,7 @@ def message_on_startup(language, caption, ok, m):
     check_equal(buttons, [ok], "buttons of the notice")
     m.driver.click(caption, ok)
     m.driver.wait_gone(caption)
-    # No window follows yet: the run ends by itself.
+    # No main window follows (GUITYPE:NONE): the run ends by itself.
     check_equal(run.exit_code(), 0, "exit code of setup.exe")
 
 
@@ -80,6 +85,6 @@ def missing_name(m):
     lines = definition([])
     lines.remove("NAME:Lingo App")
     embed_definition(m, lines)
-    # The early pass accepts it; the full pass (when the main window loads)
-    # ends the run. Until that window exists the run simply ends.
-    check_equal(m.start(SETUP, cwd_win=DIST).exit_code(), 0, "exit code of setup.exe")
+    # The early pass accepts it; the full pass, when the main window loads,
+    # ends the run with its notice.
+    answer_notice(m, m.start(SETUP, cwd_win=DIST), MISSING_NAME)

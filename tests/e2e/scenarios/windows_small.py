@@ -51,8 +51,8 @@ def splash_fade(m):
     check(mid_colour != START_COLOUR and mid_colour != END_COLOUR,
           f"the splash is not fading half a second in: {mid_colour}")
     check_equal(end_colour, END_COLOUR, "background after the fade")
-    # Timer2 hands over 1.5 s after the fade; no main window exists yet, so
-    # the run ends.
+    # Timer2 hands over 1.5 s after the fade; GUITYPE:NONE names no main
+    # window, so the run ends.
     deadline = time.monotonic() + 10
     while any(w.cls == FORM_CLASS for w in m.driver.windows()):
         check(time.monotonic() < deadline, "the splash stays after its hand-off")

@@ -4,6 +4,7 @@
 
 #include "fake/test_context.h"
 #include "startup/audio.h"
+#include "startup/settings_parser.h"
 
 namespace nyx {
 namespace {
@@ -186,6 +187,143 @@ TEST(StartAudio, PlaysMp3ThroughTheCommandInterface) {
   StopAudio(run.ctx);
   EXPECT_EQ(run.windows.soundCalls,
             (std::vector<std::string>{"mci:play C:\\DIST\\AUDIO.MP3", "mci:close all"}));
+}
+
+// A definition of "App" with `gui` as its GUI section.
+std::string WithGui(const std::string& gui) {
+  return "<PROGRAMINFO>\r\nNAME:App\r\n</PROGRAMINFO>\r\n<GUI>\r\n" + gui +
+         "\r\n</GUI>\r\n<INSTALL>\r\n</INSTALL>\r\n";
+}
+
+// The animation support program: where it comes from, what it is given, and
+// whether the animation may be used afterwards.
+TEST(RunStartup, TheAnimationNeedsItsSupportProgramToLeaveControlAndPicture) {
+  const std::string kBeside = "C:\\dist\\NYXAnimSupport.exe";
+  const std::string kExtracted = "C:\\TEMP\\NYXAnimSupport.exe";
+  const std::string kSystem = " C:\\WINDOWS\\system32";
+  struct Case {
+    const char* name;
+    const char* showAnimation;  // the GUI line
+    bool beside;                // NYXAnimSupport.exe lies beside the setup
+    bool resource;              // the program carries resource 15
+    bool leavesControl;         // the support program writes Gif89.dll
+    bool leavesPicture;         // ... and NYXTEMP.GIF
+    std::vector<std::string> commands;
+    bool animationOff;
+    bool unavailable;
+  };
+  const Case cases[] = {
+      {"no SHOWANIMATION", "", true, true, true, true, {}, true, true},
+      {"SHOWANIMATION:0", "SHOWANIMATION:0", true, true, true, true, {}, true, true},
+      {"beside, works", "SHOWANIMATION:1", true, true, true, true, {kBeside + kSystem}, false,
+       false},
+      {"resource, works", "SHOWANIMATION:1", false, true, true, true, {kExtracted + kSystem},
+       false, false},
+      {"no control", "SHOWANIMATION:1", true, false, false, true, {kBeside + kSystem}, true,
+       true},
+      {"no picture", "SHOWANIMATION:1", false, true, true, false, {kExtracted + kSystem}, true,
+       true},
+      {"neither program", "SHOWANIMATION:1", false, false, true, true, {}, true, true},
+  };
+  for (const auto& c : cases) {
+    TestRun run;
+    run.windows.rcData[17] = WithGui(c.showAnimation);
+    if (c.beside) run.windows.AddFile(kBeside, "MZ beside");
+    if (c.resource) run.windows.rcData[15] = std::string("MZ\0carried", 10);
+    run.windows.runAndWait = [&](const std::string&) {
+      if (c.leavesControl) run.windows.AddFile("C:\\WINDOWS\\system32\\Gif89.dll", "");
+      if (c.leavesPicture) run.windows.AddFile("C:\\TEMP\\NYXTEMP.GIF", "GIF89a");
+      return std::optional<uint32_t>(0);
+    };
+    RunStartup(run.ctx);
+    EXPECT_EQ(run.windows.commandsRun, c.commands) << c.name;
+    EXPECT_EQ(run.ctx.Flags.AnimationOff, c.animationOff) << c.name;
+    EXPECT_EQ(run.ctx.Flags.AnimationUnavailable, c.unavailable) << c.name;
+    if (!c.beside && c.resource && c.showAnimation == std::string("SHOWANIMATION:1")) {
+      EXPECT_EQ(run.windows.FileContent(kExtracted), std::string("MZ\0carried", 10)) << c.name;
+    }
+  }
+}
+
+TEST(RunStartup, TheCarriedSupportProgramReplacesAStaleCopy) {
+  TestRun run;
+  run.windows.rcData[17] = WithGui("SHOWANIMATION:1");
+  run.windows.rcData[15] = "new";
+  run.windows.AddFile("C:\\TEMP\\NYXAnimSupport.exe", "an older, longer copy");
+  RunStartup(run.ctx);
+  EXPECT_EQ(run.windows.FileContent("C:\\TEMP\\NYXAnimSupport.exe"), "new");
+  EXPECT_EQ(run.windows.commandsRun.size(), 1u);
+}
+
+// Without a usable temporary folder the carried program cannot run; the
+// run goes on without animation.
+TEST(RunStartup, ACarriedSupportProgramThatCannotBeWrittenOnlyTurnsTheAnimationOff) {
+  TestRun run;
+  run.windows.rcData[17] = WithGui("SHOWANIMATION:1");
+  run.windows.rcData[15] = "MZ";
+  run.windows.MakeFolderReadOnly("C:\\TEMP");
+  RunStartup(run.ctx);
+  EXPECT_TRUE(run.windows.commandsRun.empty());
+  EXPECT_TRUE(run.ctx.Flags.AnimationOff);
+  EXPECT_TRUE(run.ctx.Flags.AnimationUnavailable);
+}
+
+// A setup folder with a blank would make Windows look for "C:\My.exe"
+// first; the program's path goes quoted.
+TEST(RunStartup, ASupportProgramInAFolderWithBlanksIsQuoted) {
+  TestRun run;
+  run.windows.modulePath = "C:\\My Setup\\setup.exe";
+  run.windows.AddFolder("C:\\My Setup");
+  run.windows.rcData[17] = WithGui("SHOWANIMATION:1");
+  run.windows.AddFile("C:\\My Setup\\NYXAnimSupport.exe", "MZ");
+  RunStartup(run.ctx);
+  const std::vector<std::string> quoted = {
+      "\"C:\\My Setup\\NYXAnimSupport.exe\" C:\\WINDOWS\\system32"};
+  EXPECT_EQ(run.windows.commandsRun, quoted);
+}
+
+// The full pass of a classic setup turns the animation on by default, but
+// not when its support is missing, and SHOWANIMATION:1 does not either.
+TEST(RunStartup, MissingAnimationSupportKeepsTheAnimationOffInTheFullPass) {
+  for (bool supported : {false, true}) {
+    TestRun run;
+    run.windows.rcData[17] = WithGui("GUITYPE:CLASSIC\r\nSHOWANIMATION:1");
+    if (supported) {
+      run.windows.AddFile("C:\\dist\\NYXAnimSupport.exe", "MZ");
+      run.windows.runAndWait = [&](const std::string&) {
+        run.windows.AddFile("C:\\WINDOWS\\system32\\Gif89.dll", "");
+        run.windows.AddFile("C:\\TEMP\\NYXTEMP.GIF", "GIF89a");
+        return std::optional<uint32_t>(0);
+      };
+    }
+    RunStartup(run.ctx);
+    ParseSettings(run.ctx, ParsePass::Full);
+    EXPECT_EQ(run.ctx.Flags.AnimationOff, !supported) << supported;
+  }
+}
+
+// The diagnostic run writes the log with its diagnostic header and shows it
+// in Notepad when the system has one; it never waits for Notepad.
+TEST(RunDiagnostic, WritesTheDiagnosticLogAndOpensItInNotepad) {
+  for (bool notepad : {true, false}) {
+    TestRun run;
+    run.windows.commandLine = "/DIAG";
+    run.windows.rcData[17] = kDefinition;
+    if (notepad) run.windows.AddFile("C:\\WINDOWS\\system32\\notepad.exe", "MZ");
+    RunStartup(run.ctx);
+    ParseSettings(run.ctx, ParsePass::Full);  // as the main window's load does first
+    EXPECT_EQ(run.ExpectExit([&] { RunDiagnostic(run.ctx); }), 0);
+    const std::string log = run.windows.FileContent("C:\\dist\\Install Log-App.txt");
+    EXPECT_EQ(log.rfind("INSTALLATION LOG FILE FOR App\r\n***DIAGNOSTIC MODE***\r\n", 0), 0u)
+        << log;
+    EXPECT_NE(log.find("END DIAGNOSTIC MODE LOG FILE"), std::string::npos);
+    EXPECT_EQ(log.find("BEGIN Program Installation"), std::string::npos);
+    EXPECT_FALSE(run.ctx.Log.File) << "the log is closed before Notepad opens it";
+    const std::vector<std::string> started = {
+        "C:\\WINDOWS\\system32\\notepad.exe \"C:\\dist\\Install Log-App.txt\""};
+    EXPECT_EQ(run.windows.programsStarted, notepad ? started : std::vector<std::string>{});
+    EXPECT_TRUE(run.windows.commandsRun.empty()) << "nothing is waited for";
+  }
 }
 
 TEST(RunStartup, RussianWithoutACyrillicFontContinuesInEnglish) {

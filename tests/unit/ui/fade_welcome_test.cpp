@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "fake/test_context.h"
+#include "startup/shutdown.h"
 #include "startup/startup_sequence.h"
 
 namespace nyx {
@@ -12,6 +14,16 @@ namespace {
 
 using test::HeadlessHost;
 using test::TestRun;
+
+// Plays the passing of time while the splash waits for its hand-off: each
+// rest between two looks at the messages is one tick of `act`.
+void OnEveryRest(TestRun& run, std::function<void(ui::Form&, ui::FormEvents&)> act) {
+  run.ctx.engineHooks.Sleep = [&run, act](RunContext&, uint32_t) {
+    HeadlessHost::Open* splash = run.host.Find("FadeWelcome");
+    ASSERT_NE(splash, nullptr) << "the splash is not loaded while it waits";
+    act(*splash->form, *splash->events);
+  };
+}
 
 TEST(FadeWelcome, FadesInElevenTicksThenHandsOverAfterTimer2) {
   // Red falls by 15 to 96, green by 10 to 158, blue climbs by 2 to 237.
@@ -24,7 +36,10 @@ TEST(FadeWelcome, FadesInElevenTicksThenHandsOverAfterTimer2) {
   TestRun run;
   int handOffs = 0;
   bool splashOpenAtHandOff = false;
-  run.host.interact = [&](ui::Form& f, ui::FormEvents& e) {
+  bool done = false;
+  OnEveryRest(run, [&](ui::Form& f, ui::FormEvents& e) {
+    ASSERT_FALSE(done) << "the splash waits on after its hand-off";
+    done = true;
     EXPECT_EQ(f.backColour, ui::Rgb(231, 228, 215));
     EXPECT_EQ(f.TimerNamed("Timer1").interval, 100);
     EXPECT_EQ(f.TimerNamed("Timer2").interval, 1500);
@@ -42,12 +57,48 @@ TEST(FadeWelcome, FadesInElevenTicksThenHandsOverAfterTimer2) {
     splashOpenAtHandOff = true;
     HeadlessHost::Tick(f, e, "Timer2");
     EXPECT_FALSE(f.TimerNamed("Timer2").enabled) << "Timer2 fires once";
-  };
+  });
   ui::ShowFadeWelcome(run.ctx, [&](RunContext&) {
     ++handOffs;
     EXPECT_TRUE(splashOpenAtHandOff);
+    ASSERT_NE(run.host.Find("FadeWelcome"), nullptr);
+    EXPECT_TRUE(run.host.Find("FadeWelcome")->visible) << "shown until the next window comes";
   });
   EXPECT_EQ(handOffs, 1);
+  EXPECT_EQ(run.host.Find("FadeWelcome"), nullptr) << "unloaded after its hand-off";
+  EXPECT_FALSE(run.ctx.unloadSplash) << "nobody can reach the unloaded splash";
+}
+
+// The main window that the hand-off shows takes the splash off the screen at
+// its first activation, while the hand-off still runs inside Timer2's event.
+TEST(FadeWelcome, TheMainWindowTakesTheSplashAwayDuringTheHandOff) {
+  TestRun run;
+  OnEveryRest(run, [&](ui::Form& f, ui::FormEvents& e) {
+    HeadlessHost::Tick(f, e, f.TimerNamed("Timer1").enabled ? "Timer1" : "Timer2");
+  });
+  bool visibleBefore = false, visibleAfter = true;
+  ui::ShowFadeWelcome(run.ctx, [&](RunContext& ctx) {
+    visibleBefore = run.host.Find("FadeWelcome")->visible;
+    ASSERT_TRUE(ctx.unloadSplash);
+    ctx.unloadSplash(ctx);
+    visibleAfter = run.host.Find("FadeWelcome")->visible;
+  });
+  EXPECT_TRUE(visibleBefore);
+  EXPECT_FALSE(visibleAfter);
+}
+
+// A run that ends inside the hand-off (every real one does) leaves no way to
+// the splash behind.
+TEST(FadeWelcome, AnEndInsideTheHandOffLeavesNoWayToTheSplash) {
+  TestRun run;
+  OnEveryRest(run, [&](ui::Form& f, ui::FormEvents& e) {
+    HeadlessHost::Tick(f, e, f.TimerNamed("Timer1").enabled ? "Timer1" : "Timer2");
+  });
+  EXPECT_EQ(run.ExpectExit([&] {
+              ui::ShowFadeWelcome(run.ctx, [](RunContext& ctx) { EndSetup(ctx); });
+            }),
+            0);
+  EXPECT_FALSE(run.ctx.unloadSplash);
 }
 
 TEST(FadeWelcome, SplashFadeStopsOnlyAtTheEndColour) {
