@@ -263,6 +263,8 @@ void Copier::FinishBackups() {
 }
 
 void Copier::ProcessEntry(size_t i) {
+  // The windows stay responsive while files are copied (Cancel, repaints).
+  ctx_.host.DoEvents();
   index_ = i;
   entry_ = &ctx_.Run.Entries[i];
   if (std::find(plannedEntries_.begin(), plannedEntries_.end(), i) != plannedEntries_.end())
@@ -541,6 +543,7 @@ void Copier::WildcardFiles() {
     }
     for (const FolderEntry& file : files) {
       if (file.attributes & attr::Directory) continue;
+      ctx_.host.DoEvents();
       const std::string from = Joined(folder, file.name);
       if (Upper(from) == Upper(ctx_.Log.LogFilePath)) continue;
       const std::string to = Joined(targetFolder, file.name);
