@@ -5,3 +5,6 @@ from . import platform_checks  # noqa: F401
 from . import engine_install  # noqa: F401
 from . import windows_small  # noqa: F401
 from . import windows_gallery  # noqa: F401
+from . import folder_tree  # noqa: F401
+from . import startup_handoff  # noqa: F401
+from . import wizard_install  # noqa: F401

@@ -1,0 +1,215 @@
+"""The wizard as a user goes through it: the first screen, the folder window
+opened by the Change link, the information text to agree to, the question
+that creates the new folder, the install and the finish screen, in the
+standard styles and the drawn-button family, in English and another
+language, at 96 and 144 dots per inch. Also a cancel in the middle of a long
+install, which must roll everything back."""
+import os
+import time
+from functools import partial
+
+from lib.checks import Failure, check, check_equal
+from lib.registry import add, scenario
+
+from .engine_install import tree
+
+DIST = "C:\\dist"
+SETUP = DIST + "\\setup.exe"
+TARGET = "C:\\Wizard Target\\Wizard App"
+LOG_NAME = "Install Log-WizardApp.txt"
+LICENCE = ["You may use this program on any number of computers.",
+           "It comes without warranty of any kind."]
+
+
+def distribution(m, style, language, extra_files=0, program_info=()):
+    m.copy_in(m.built("setup.exe"), SETUP)
+    m.write_bytes(DIST + "\\app.exe", b"MZ wizard app")
+    m.write_bytes(DIST + "\\readme.txt", b"read me")
+    install = ["app.exe<TO><PROGRAMFOLDER>\\app.exe", "readme.txt<TO><PROGRAMFOLDER>"]
+    if extra_files:
+        # Enough data that the install runs for a while.
+        block = os.urandom(256 * 1024)
+        for i in range(extra_files):
+            m.write_bytes(f"{DIST}\\bulk\\file{i:04}.bin", block)
+        install.append("bulk\\*.*<TO><PROGRAMFOLDER>\\bulk")
+    m.write_lines(DIST + "\\NYXset.dat", [
+        "<PROGRAMINFO>", "NAME:Wizard App", "VERSION: 2.0", "INITIALFOLDER:Wizard App",
+        "UNINSTALLSUPPORT:1", *program_info, "</PROGRAMINFO>",
+        "<GUI>", f"GUITYPE:{style}", f"USELANGUAGE:{language}", "</GUI>",
+        "<MISCELLANEOUS>", "KEEPLOGFILE:1", "OPENPROGRAM:<PROGRAMFOLDER>\\app.exe<UNCHECKED>",
+        "OPENREADME:<PROGRAMFOLDER>\\readme.txt", "</MISCELLANEOUS>",
+        "<DISCLAIMER>", *LICENCE, "</DISCLAIMER>",
+        "<INSTALL>", *install, "</INSTALL>"])
+    m.write_bytes(DIST + "\\bp-nyxsetflag.dat", b"")
+
+
+def wait_named(m, name, run, timeout_s=30):
+    """The visible top-level window that the setup names `name`."""
+    deadline = time.monotonic() + timeout_s
+    while True:
+        for w in m.driver.windows():
+            if w.name == name:
+                return w
+        if not run.bg.running():
+            raise Failure(f"setup.exe ended before its window {name} appeared")
+        if time.monotonic() > deadline:
+            names = [(w.name, w.text) for w in m.driver.windows()]
+            raise Failure(f"no window {name} after {timeout_s} s; windows: {names}")
+        time.sleep(0.1)
+
+
+def controls(m, window):
+    _, found = m.driver.list("@" + window)
+    return {c.name: c for c in found if c.name}
+
+
+def wait_control(m, window, name, run, timeout_s=120):
+    """Waits until control `name` of the window is visible."""
+    deadline = time.monotonic() + timeout_s
+    while time.monotonic() < deadline:
+        c = controls(m, window).get(name)
+        if c and c.visible:
+            return c
+        if not run.bg.running():
+            raise Failure(f"setup.exe ended before {name} was shown")
+        time.sleep(0.2)
+    raise Failure(f"{name} was not shown within {timeout_s} s")
+
+
+def check_inside(window, shown, what):
+    """Every visible control lies inside the window's client area."""
+    for c in shown.values():
+        if not c.visible:
+            continue
+        check(c.rect.left >= 0 and c.rect.top >= 0 and c.rect.right <= window.client_width + 1
+              and c.rect.bottom <= window.client_height + 1,
+              f"{what}: {c.name} {c.rect} lies outside the window "
+              f"({window.client_width} x {window.client_height})")
+
+
+# style, language, dpi, the drawn buttons' family, next/finish button names
+WIZARD_CASES = [
+    ("WIZARD1", "ENGLISH", 96),
+    ("WIZARD2", "GERMAN", 144),
+    ("WIZARD2", "ENGLISH", 96),
+    ("WIZARD3", "ENGLISH", 144),
+    ("WIZARD5", "FRENCH", 96),
+]
+
+
+def buttons(style):
+    drawn = style not in ("WIZARD1", "WIZARD2")
+    suffix = "2" if drawn else ""
+    return {k: v + suffix for k, v in
+            (("next", "cmdGoNext"), ("back", "cmdGoBack"), ("cancel", "cmdGoEnd"),
+             ("finish", "cmdFinish"))}
+
+
+def wizard_install(style, language, dpi, m):
+    m.set_dpi(dpi)
+    distribution(m, style, language)
+    b = buttons(style)
+    run = m.start(SETUP, cwd_win=DIST)
+    wizard = wait_named(m, "frmWizard1", run)
+    shown = controls(m, "frmWizard1")
+    m.screenshot("first-screen", wizard)
+    check_inside(wizard, shown, "first screen")
+    check(shown["lblInstallPath"].text.startswith("C:\\Program Files"),
+          f"default folder {shown['lblInstallPath'].text!r}")
+
+    # The Change link opens the folder window; a typed folder comes back.
+    m.driver.click("@frmWizard1", "@lblChangeSelFolder")
+    browse = wait_named(m, "frmFolderBrowse", run)
+    m.screenshot("folder-window", browse)
+    check_inside(browse, controls(m, "frmFolderBrowse"), "folder window")
+    m.driver.type("@frmFolderBrowse", "@Text1", TARGET)
+    m.driver.click("@frmFolderBrowse", "@Command1")
+    m.driver.wait_gone("@frmFolderBrowse")
+    check_equal(controls(m, "frmWizard1")["lblInstallPath"].text,
+                TARGET, "folder after the folder window")
+
+    # The information screen: Next is locked until the user agrees.
+    m.driver.click("@frmWizard1", "@" + b["next"])
+    info = wait_control(m, "frmWizard1", "txtInfoText", run, 30)
+    check(LICENCE[0] in info.text, f"information text {info.text!r}")
+    shown = controls(m, "frmWizard1")
+    check(shown[b["back"]].visible, "Back is shown on the information screen")
+    check_equal(shown[b["next"]].enabled, style == "WIZARD1",
+                "Next enabled before agreeing (only WIZARD1 leaves it enabled)")
+    m.screenshot("information-screen", wizard)
+    check_inside(wizard, shown, "information screen")
+    if style == "WIZARD1":
+        # Next does nothing while "I do not agree" is chosen.
+        m.driver.click("@frmWizard1", "@" + b["next"])
+        time.sleep(1)
+        check(controls(m, "frmWizard1")["txtInfoText"].visible, "Next went on without agreement")
+    m.driver.click("@frmWizard1", "@InfoAgree")
+    check(controls(m, "frmWizard1")[b["next"]].enabled, "Next enabled after agreeing")
+    m.driver.click("@frmWizard1", "@" + b["next"])
+
+    # The new folder is created only after the question.
+    question = wait_named(m, "CreateDir", run)
+    check(not m.exists(TARGET), "the folder exists before the question is answered")
+    m.screenshot("create-folder", question)
+    m.driver.click("@CreateDir", "@Command1")
+
+    wait_control(m, "frmWizard1", b["finish"], run)
+    shown = controls(m, "frmWizard1")
+    m.screenshot("finish-screen", wizard)
+    check_inside(wizard, shown, "finish screen")
+    check(shown["chkFinish"].visible and shown["chkReadme"].visible, "both offers are shown")
+    check_equal(shown["chkFinish"].checked, "0", "the program offer marked <UNCHECKED>")
+    check_equal(shown["chkReadme"].checked, "1", "the README offer")
+    check(not shown[b["cancel"]].visible, "Cancel is hidden on the finish screen")
+    m.driver.click("@frmWizard1", "@chkReadme")
+    m.driver.click("@frmWizard1", "@" + b["finish"])
+    check_equal(run.exit_code(), 0, "exit code after OK")
+
+    check_equal(m.read_bytes(TARGET + "\\app.exe"), b"MZ wizard app", "installed program")
+    check_equal(m.read_bytes(TARGET + "\\readme.txt"), b"read me", "installed README")
+    log = m.read_bytes(DIST + "\\" + LOG_NAME).decode("cp1252")
+    check("**PROGRAM INSTALLATION COMPLETE!**" in log,
+          f"the log does not tell of a complete install:\n{log[-600:]}")
+    # Neither offer was ticked when OK was clicked: nothing was started.
+    names = [w.text for w in m.driver.windows()]
+    check(not any("notepad" in n.lower() or "readme" in n.lower() for n in names),
+          f"a window was opened after OK: {names}")
+
+
+for _style, _language, _dpi in WIZARD_CASES:
+    add(f"wizard/install/{_style.lower()}-{_language.lower()}-{_dpi}dpi",
+        partial(wizard_install, _style, _language, _dpi))
+
+
+@scenario("wizard/cancel-during-install-rolls-back")
+def cancel_rolls_back(m):
+    distribution(m, "WIZARD2", "ENGLISH", extra_files=400,
+                 program_info=[f"INITIALBASEPATH:C:\\Wizard Target"])
+    before = tree(m)
+    run = m.start(SETUP, cwd_win=DIST)
+    wizard = wait_named(m, "frmWizard1", run)
+    m.driver.click("@frmWizard1", "@cmdGoNext")
+    wait_control(m, "frmWizard1", "txtInfoText", run, 30)
+    m.driver.click("@frmWizard1", "@InfoAgree")
+    m.driver.click("@frmWizard1", "@cmdGoNext")
+    # Wait until files arrive (answering the folder question if it comes),
+    # then close the window as a user would.
+    deadline = time.monotonic() + 60
+    while not m.exists(TARGET + "\\bulk\\file0005.bin"):
+        check(time.monotonic() < deadline, "the install did not start copying")
+        check(run.bg.running(), "setup.exe ended before files were copied")
+        if any(w.name == "CreateDir" for w in m.driver.windows()):
+            m.driver.click("@CreateDir", "@Command1")
+        time.sleep(0.05)
+    m.screenshot("installing", wizard)
+    m.driver.close("@frmWizard1")
+    notice = wait_named(m, "Notice1", run, 60)
+    _, found = m.driver.list("@Notice1")
+    texts = " ".join(c.text for c in found)
+    check("You have cancelled the installation." in texts, f"notice after the cancel: {texts!r}")
+    m.screenshot("cancelled", notice)
+    m.driver.click("@Notice1", "OK")
+    check_equal(run.exit_code(), 0, "exit code after the cancel")
+    after = tree(m)
+    check_equal(sorted(after - before), [], "files left behind by the roll-back")
+    check_equal(sorted(before - after), [], "files lost by the roll-back")
