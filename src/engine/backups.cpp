@@ -207,9 +207,10 @@ void RollBack(RunContext& ctx) {
   }
   for (auto it = run.InstalledFileList.rbegin(); it != run.InstalledFileList.rend(); ++it)
     DeleteQuietly(ctx, *it);
-  if (run.CreatedFolders.size() != 1) {
-    // Deepest folders first, so that a parent is empty when its turn comes
-    // (the list holds each created path's folders deepest first).
+  {
+    // Every created folder goes, also when it is the only one (a single new
+    // folder was once left behind). Deepest folders first, so that a parent
+    // is empty when its turn comes.
     std::vector<std::string> folders(run.CreatedFolders.rbegin(), run.CreatedFolders.rend());
     std::stable_sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
       return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');

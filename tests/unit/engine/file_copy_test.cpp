@@ -161,6 +161,19 @@ TEST(RollBack, RestoresOverwrittenFilesAndRemovesWhatWasInstalled) {
   EXPECT_TRUE(i.Logged("**CRITICAL ERROR ENCOUNTERED!**"));
 }
 
+// A single created folder is removed as well: the program folder made by the
+// window could not go while that folder stayed in it.
+TEST(RollBack, RemovesASingleCreatedFolderAndTheProgramFolder) {
+  Install i;
+  i.ctx.State.ProgramPathMade = true;
+  i.w.AddFile("C:\\dist\\c.exe", "C");
+  i.Entry("c.exe", "C:\\App\\bin\\c.exe");
+  i.Entry("missing.dll", "C:\\App\\missing.dll");  // fails in error mode 1
+  EXPECT_EQ(i.Copy(), 0);
+  EXPECT_FALSE(i.w.FolderExists("C:\\App\\bin"));
+  EXPECT_FALSE(i.w.FolderExists("C:\\App"));
+}
+
 TEST(CopyFiles, ErrorModeZeroPassesOverAMissingSource) {
   Install i;
   i.w.AddFile("C:\\dist\\b.txt", "B");
