@@ -585,11 +585,16 @@ void Win32WindowHost::ShowModeless(ui::Form& form, ui::FormEvents& events) {
   UpdateWindow(shown.hwnd);
 }
 
+// Shows the logic's changes now, also of a modal form whose handler is still
+// running (the wizard's busy state during the install).
 void Win32WindowHost::Refresh(ui::Form& form) {
-  auto it = modeless_.find(&form);
-  if (it == modeless_.end()) return;
-  SyncControls(*it->second);
-  UpdateWindow(it->second->hwnd);
+  for (const FormWindow* live : LiveForms()) {
+    if (live->form != &form || !live->hwnd) continue;
+    auto* w = const_cast<FormWindow*>(live);
+    SyncControls(*w);
+    UpdateWindow(w->hwnd);
+    return;
+  }
 }
 
 void Win32WindowHost::Hide(ui::Form& form) {
