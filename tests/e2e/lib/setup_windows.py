@@ -117,3 +117,38 @@ class WindowWatch:
         if result.returncode != 0 or not lines:
             raise Failure(f"no window {self.caption!r} was seen:\n{result.describe()}")
         return Window.parse(lines[0])
+
+
+# ---- windows found by the setup's own names (any language) -------------------
+
+def wait_named(m, name, run, timeout_s=30):
+    """The visible top-level window that the setup names `name`."""
+    deadline = time.monotonic() + timeout_s
+    while True:
+        for w in m.driver.windows():
+            if w.name == name:
+                return w
+        if not run.bg.running():
+            raise Failure(f"setup.exe ended before its window {name} appeared")
+        if time.monotonic() > deadline:
+            names = [(w.name, w.text) for w in m.driver.windows()]
+            raise Failure(f"no window {name} after {timeout_s} s; windows: {names}")
+        time.sleep(0.1)
+
+
+def controls(m, window):
+    _, found = m.driver.list("@" + window)
+    return {c.name: c for c in found if c.name}
+
+
+def wait_control(m, window, name, run, timeout_s=120):
+    """Waits until control `name` of the window is visible."""
+    deadline = time.monotonic() + timeout_s
+    while time.monotonic() < deadline:
+        c = controls(m, window).get(name)
+        if c and c.visible:
+            return c
+        if not run.bg.running():
+            raise Failure(f"setup.exe ended before {name} was shown")
+        time.sleep(0.2)
+    raise Failure(f"{name} was not shown within {timeout_s} s")

@@ -8,7 +8,8 @@ import os
 import time
 from functools import partial
 
-from lib.checks import Failure, check, check_equal
+from lib.checks import check, check_equal
+from lib.setup_windows import controls, wait_control, wait_named
 from lib.registry import add, scenario
 
 from .engine_install import tree
@@ -21,7 +22,7 @@ LICENCE = ["You may use this program on any number of computers.",
            "It comes without warranty of any kind."]
 
 
-def distribution(m, style, language, extra_files=0, program_info=()):
+def distribution(m, style, language, extra_files=0):
     m.copy_in(m.built("setup.exe"), SETUP)
     m.write_bytes(DIST + "\\app.exe", b"MZ wizard app")
     m.write_bytes(DIST + "\\readme.txt", b"read me")
@@ -34,46 +35,13 @@ def distribution(m, style, language, extra_files=0, program_info=()):
         install.append("bulk\\*.*<TO><PROGRAMFOLDER>\\bulk")
     m.write_lines(DIST + "\\NYXset.dat", [
         "<PROGRAMINFO>", "NAME:Wizard App", "VERSION: 2.0", "INITIALFOLDER:Wizard App",
-        "UNINSTALLSUPPORT:1", *program_info, "</PROGRAMINFO>",
+        "UNINSTALLSUPPORT:1", "</PROGRAMINFO>",
         "<GUI>", f"GUITYPE:{style}", f"USELANGUAGE:{language}", "</GUI>",
         "<MISCELLANEOUS>", "KEEPLOGFILE:1", "OPENPROGRAM:<PROGRAMFOLDER>\\app.exe<UNCHECKED>",
         "OPENREADME:<PROGRAMFOLDER>\\readme.txt", "</MISCELLANEOUS>",
         "<DISCLAIMER>", *LICENCE, "</DISCLAIMER>",
         "<INSTALL>", *install, "</INSTALL>"])
     m.write_bytes(DIST + "\\bp-nyxsetflag.dat", b"")
-
-
-def wait_named(m, name, run, timeout_s=30):
-    """The visible top-level window that the setup names `name`."""
-    deadline = time.monotonic() + timeout_s
-    while True:
-        for w in m.driver.windows():
-            if w.name == name:
-                return w
-        if not run.bg.running():
-            raise Failure(f"setup.exe ended before its window {name} appeared")
-        if time.monotonic() > deadline:
-            names = [(w.name, w.text) for w in m.driver.windows()]
-            raise Failure(f"no window {name} after {timeout_s} s; windows: {names}")
-        time.sleep(0.1)
-
-
-def controls(m, window):
-    _, found = m.driver.list("@" + window)
-    return {c.name: c for c in found if c.name}
-
-
-def wait_control(m, window, name, run, timeout_s=120):
-    """Waits until control `name` of the window is visible."""
-    deadline = time.monotonic() + timeout_s
-    while time.monotonic() < deadline:
-        c = controls(m, window).get(name)
-        if c and c.visible:
-            return c
-        if not run.bg.running():
-            raise Failure(f"setup.exe ended before {name} was shown")
-        time.sleep(0.2)
-    raise Failure(f"{name} was not shown within {timeout_s} s")
 
 
 def check_inside(window, shown, what):
@@ -183,11 +151,11 @@ for _style, _language, _dpi in WIZARD_CASES:
 
 @scenario("wizard/cancel-during-install-rolls-back")
 def cancel_rolls_back(m):
-    distribution(m, "WIZARD2", "ENGLISH", extra_files=400,
-                 program_info=[f"INITIALBASEPATH:C:\\Wizard Target"])
+    distribution(m, "WIZARD2", "ENGLISH", extra_files=400)
     before = tree(m)
     run = m.start(SETUP, cwd_win=DIST)
     wizard = wait_named(m, "frmWizard1", run)
+    target = controls(m, "frmWizard1")["lblInstallPath"].text
     m.driver.click("@frmWizard1", "@cmdGoNext")
     wait_control(m, "frmWizard1", "txtInfoText", run, 30)
     m.driver.click("@frmWizard1", "@InfoAgree")
@@ -195,7 +163,7 @@ def cancel_rolls_back(m):
     # Wait until files arrive (answering the folder question if it comes),
     # then close the window as a user would.
     deadline = time.monotonic() + 60
-    while not m.exists(TARGET + "\\bulk\\file0005.bin"):
+    while not m.exists(target + "\\bulk\\file0005.bin"):
         check(time.monotonic() < deadline, "the install did not start copying")
         check(run.bg.running(), "setup.exe ended before files were copied")
         if any(w.name == "CreateDir" for w in m.driver.windows()):
