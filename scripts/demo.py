@@ -4,10 +4,13 @@ inside setup.exe, runs the real x64 setup.exe under Wine as a user would and
 shows what it did.
 
 The setup deciphers its definition ("/DATDIAG" also writes it out), shows
-its splash and then its main window (for now the classic window, which the
-test driver clicks through: Install Now, the licence, the completion window),
-and installs the sample application. Screenshots go to build/demo/screenshots.
+its splash and then the wizard, which the test driver clicks through as a
+user would: the first screen, the licence to agree to, the install and the
+finish screen. A second run shows the same setup in the classic window.
+Screenshots go to build/demo/screenshots; the ones the README shows are
+copied to docs/screenshots.
 """
+import shutil
 import sys
 from pathlib import Path
 
@@ -16,14 +19,26 @@ REPO = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
 from lib import display, setup_windows, wine  # noqa: E402
+from lib.setup_windows import controls, wait_control, wait_named  # noqa: E402
 
 BUILD = REPO / "build" / "win64"
 WORK = REPO / "build" / "demo"
 DIST = "C:\\NYX Demo"
+CLASSIC = "C:\\NYX Demo Classic"
+README_SHOTS = REPO / "docs" / "screenshots"
 
 
 def say(text):
     print(f"demo: {text}", flush=True)
+
+
+def shot(machine, name, window):
+    """A screenshot of the screen and of `window` alone; the window's goes to
+    the README's pictures too."""
+    full = machine.screenshot(name, window)
+    README_SHOTS.mkdir(parents=True, exist_ok=True)
+    shutil.copy(full.with_name(full.stem + "-window.png"), README_SHOTS / f"{name}.png")
+    return full
 
 
 def main():
@@ -54,25 +69,48 @@ def main():
             f"({'not ' if b'NYX Demo Notes' not in exe else ''}readable as plain text)")
 
         say("running setup.exe /DATDIAG: the setup deciphers its definition and writes it out,")
-        say("then shows its splash (SHOWWELCOME:) and its main window")
+        say("then shows its splash (SHOWWELCOME:) and the wizard (GUITYPE:WIZARD2)")
         run = machine.start(DIST + "\\setup.exe", "/DATDIAG", cwd_win=DIST)
         first = setup_windows.wait_for(
-            machine, lambda w: setup_windows.is_splash(w) or setup_windows.is_install_window(w),
-            "splash or main window", run=run)
+            machine, lambda w: setup_windows.is_splash(w) or w.name == "frmWizard1",
+            "splash or wizard", run=run)
         if setup_windows.is_splash(first):
-            machine.screenshot("splash", first)
-        window = setup_windows.wait_install_window(machine, run)
-        machine.screenshot("main-window", window)
+            shot(machine, "splash", first)
+        wizard = wait_named(machine, "frmWizard1", run)
         plain = machine.read_bytes(DIST + "\\NYXset-noenc.dat").decode("cp1252")
         say("NYXset-noenc.dat (line 1, the cipher marker, is emptied):")
         for number, line in enumerate(plain.split("\r\n")[:-1], 1):
             print(f"  {number:3}  {line}")
 
-        target = setup_windows.folder_text(machine, window.text)
-        say(f"the main window offers {target}; clicking Install Now")
-        outcome = setup_windows.install_now(machine, run, window.text)
+        shown = controls(machine, "frmWizard1")
+        target = shown["lblInstallPath"].text
+        shot(machine, "wizard-first-screen", wizard)
+        say(f"the wizard offers {target}; clicking Next")
+        machine.driver.click("@frmWizard1", "@cmdGoNext")
+        wait_control(machine, "frmWizard1", "txtInfoText", run, 30)
+        shot(machine, "wizard-licence", wizard)
+        say("the licence: choosing \"I have read this, understand it, and agree to it\", then Next")
+        machine.driver.click("@frmWizard1", "@InfoAgree")
+        machine.driver.click("@frmWizard1", "@cmdGoNext")
+        finish = None
+        while finish is None:
+            for w in machine.driver.windows():
+                if w.name == "CreateDir":
+                    machine.driver.click("@CreateDir", "@Command1")
+            c = controls(machine, "frmWizard1").get("cmdFinish")
+            if c and c.visible:
+                finish = c
+            elif not run.bg.running():
+                raise SystemExit("demo: setup.exe ended before its finish screen")
+        shot(machine, "wizard-finish", wizard)
+        say("the finish screen; unticking its offers (nothing is to be opened) and clicking OK")
+        for box in ("chkFinish", "chkReadme"):
+            c = controls(machine, "frmWizard1")[box]
+            if c.visible and c.checked == "1":
+                machine.driver.click("@frmWizard1", "@" + box)
+        machine.driver.click("@frmWizard1", "@cmdFinish")
         code = run.exit_code(timeout_s=60)
-        say(f"{outcome}, exit code {code}; installed files:")
+        say(f"installed, exit code {code}; installed into {target}:")
         root = machine.host_path(target)
         for path in sorted(root.rglob("*")):
             if path.is_file():
@@ -82,15 +120,29 @@ def main():
         for line in log_text.splitlines()[-12:]:
             print(f"  {line}")
 
+        say(f"the same setup in the classic window ({CLASSIC}, GUITYPE:CLASSIC, no splash)")
+        machine.copy_in(BUILD / "setup.exe", CLASSIC + "\\setup.exe")
+        sample = (REPO / "samples" / "demo" / "NYXset.dat").read_text(encoding="cp1252")
+        classic = sample.replace("GUITYPE:WIZARD2", "GUITYPE:CLASSIC").replace(
+            "SHOWWELCOME:1", "SHOWWELCOME:0")
+        machine.write_bytes("C:\\plain\\classic\\NYXset.dat", classic.encode("cp1252"))
+        machine.must(BUILD / "nyxcipher.exe", "embed", CLASSIC + "\\setup.exe",
+                     "C:\\plain\\classic\\NYXset.dat")
+        run = machine.start(CLASSIC + "\\setup.exe", cwd_win=CLASSIC)
+        window = wait_named(machine, "Install", run)
+        shot(machine, "classic-window", window)
+        machine.driver.click("@Install", "@Command2")
+        say(f"classic window closed with Cancel, exit code {run.exit_code()}")
+
         say("running setup.exe from a folder without its files: the notice window")
         machine.copy_in(BUILD / "setup.exe", "C:\\empty\\setup.exe")
         run = machine.start("C:\\empty\\setup.exe", cwd_win="C:\\empty")
         machine.driver.wait_window("Notice")
         window, _ = machine.driver.list("Notice")
-        shot = machine.screenshot("notice", window)
+        shot(machine, "notice", window)
         machine.driver.click("Notice", "OK")
         say(f"notice closed with OK, exit code {run.exit_code()}")
-        say(f"screenshots of the notice: {shot} and its window alone in {shots}")
+        say(f"screenshots: {shots}; the README's in {README_SHOTS}")
     finally:
         if machine:
             machine.shutdown()
