@@ -133,9 +133,8 @@ Form LoadInstSuccess(RunContext& ctx) {
   return f;
 }
 
-void InstSuccessOk(RunContext& ctx, Form& form, bool& finishInProgress) {
-  if (finishInProgress) return;
-  finishInProgress = true;
+void RunFinishingChoices(RunContext& ctx, const Control& doNotRestart, const Control& openProgram,
+                         const Control& readme, const std::function<void()>& beforeRestart) {
   auto& actions = ctx.finishingActions;
   if (!Trim(ctx.Settings.MessageOnSuccess).empty() && ctx.showNotice) {
     IgnoringErrors([&] {
@@ -143,18 +142,23 @@ void InstSuccessOk(RunContext& ctx, Form& form, bool& finishInProgress) {
       ctx.showNotice(ctx);
     });
   }
-  const Control& restartNo = form["chkRestartNo"];
-  const Control& openProgram = form["chkOpenProgram"];
-  const Control& readme = form["chkReadme"];
-  if (restartNo.visible && restartNo.value == 0 && actions.RestartComputer)
-    IgnoringErrors([&] { actions.RestartComputer(ctx); });
+  if (doNotRestart.visible && doNotRestart.value == 0) {
+    if (beforeRestart) beforeRestart();
+    if (actions.RestartComputer) IgnoringErrors([&] { actions.RestartComputer(ctx); });
+  }
   if (openProgram.visible && openProgram.value == 1 && actions.OpenProgram)
     IgnoringErrors([&] { actions.OpenProgram(ctx); });
   if (readme.visible && readme.value == 1 && actions.OpenReadme)
     IgnoringErrors([&] { actions.OpenReadme(ctx); });
   if (!ctx.Settings.OpenUrlInstall.empty() && actions.OpenWebPage)
     IgnoringErrors([&] { actions.OpenWebPage(ctx, ctx.Settings.OpenUrlInstall, true); });
-  if (!restartNo.visible) form.hourglass = true;
+}
+
+void InstSuccessOk(RunContext& ctx, Form& form, bool& finishInProgress) {
+  if (finishInProgress) return;
+  finishInProgress = true;
+  RunFinishingChoices(ctx, form["chkRestartNo"], form["chkOpenProgram"], form["chkReadme"], {});
+  if (!form["chkRestartNo"].visible) form.hourglass = true;
 }
 
 void ShowInstSuccess(RunContext& ctx) {

@@ -3,6 +3,7 @@
 // its README file, or says that the computer will restart.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/form_model.h"
@@ -28,6 +29,13 @@ bool RestartPending(const RunContext& ctx);
 // Builds the window: texts, fonts, and the layout for the restart or the
 // offers of OPENPROGRAM: and OPENREADME:.
 Form LoadInstSuccess(RunContext& ctx);
+
+// The steps of OK that both completion forms share: the success message,
+// then the restart when `doNotRestart` is shown and unticked (after
+// `beforeRestart`), the program and the README when their boxes are shown and
+// ticked, and the web page. A failing action does not stop the next one.
+void RunFinishingChoices(RunContext& ctx, const Control& doNotRestart, const Control& openProgram,
+                         const Control& readme, const std::function<void()>& beforeRestart);
 
 // What OK does, once (`finishInProgress` guards a second click): the success
 // message, the restart, the program, the README and the web page, as the

@@ -42,42 +42,6 @@ struct ShorteningRule {
 };
 constexpr ShorteningRule kShorteningRules[] = {{30, 27, 26}, {20, 17, 16}, {10, 7, 6}};
 
-std::u32string ToCodePoints(const std::string& utf8) {
-  std::u32string out;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    const size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    char32_t cp = length == 1 ? c : c & (0x7F >> length);
-    for (size_t k = 1; k < length && i + k < utf8.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out += cp;
-    i += length;
-  }
-  return out;
-}
-
-std::string ToUtf8(const std::u32string& text) {
-  std::string out;
-  for (char32_t cp : text) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
-
 std::vector<std::u32string> Segments(const std::u32string& path) {
   std::vector<std::u32string> out(1);
   for (char32_t c : path) {
@@ -239,7 +203,7 @@ void EnlargeLayout(Form& f, int scale, int languageBase) {
 
 std::string MakeSureLocLabelFits(const std::string& text, int languageBase, int scale) {
   if (languageBase > 700) return text;
-  std::u32string path = ToCodePoints(text);
+  std::u32string path = CodePoints(text);
   const size_t limit = static_cast<size_t>(PathLabelLimit(scale));
   if (path.size() <= limit) return text;
   size_t excess = path.size() - limit;
@@ -271,7 +235,7 @@ std::string MakeSureLocLabelFits(const std::string& text, int languageBase, int 
     path = path.substr(0, end - removed) + U"..." + path.substr(end);
     excess -= removed;
   }
-  return ToUtf8(path);
+  return Utf8Of(path);
 }
 
 // --- drawn buttons ----------------------------------------------------------------------

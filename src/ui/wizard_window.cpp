@@ -720,26 +720,9 @@ void WizardWindow::FinishOk() {
   // Set at once: a second click while a notice or an action is under way
   // must not start the actions again.
   finishInProgress_ = true;
-  auto& actions = ctx.finishingActions;
-  if (!Trim(ctx.Settings.MessageOnSuccess).empty() && ctx.showNotice) {
-    IgnoringErrors([&] {
-      ctx.State.TheCaptionLine = ctx.Settings.MessageOnSuccess;
-      ctx.showNotice(ctx);
-    });
-  }
   const Control& reboot = form_["chkReboot"];
-  const Control& openProgram = form_["chkFinish"];
-  const Control& readme = form_["chkReadme"];
-  if (reboot.visible && reboot.value == 0) {
-    ctx.host.Hide(form_);
-    if (actions.RestartComputer) IgnoringErrors([&] { actions.RestartComputer(ctx); });
-  }
-  if (openProgram.visible && openProgram.value == 1 && actions.OpenProgram)
-    IgnoringErrors([&] { actions.OpenProgram(ctx); });
-  if (readme.visible && readme.value == 1 && actions.OpenReadme)
-    IgnoringErrors([&] { actions.OpenReadme(ctx); });
-  if (!ctx.Settings.OpenUrlInstall.empty() && actions.OpenWebPage)
-    IgnoringErrors([&] { actions.OpenWebPage(ctx, ctx.Settings.OpenUrlInstall, true); });
+  RunFinishingChoices(ctx, reboot, form_["chkFinish"], form_["chkReadme"],
+                      [&] { ctx.host.Hide(form_); });
   if (!reboot.visible) form_[FinishButton()].enabled = false;
   EndSetup(ctx);
 }

@@ -598,8 +598,8 @@ void Win32WindowHost::Refresh(ui::Form& form) {
 }
 
 void Win32WindowHost::Hide(ui::Form& form) {
-  auto it = modeless_.find(&form);
-  if (it != modeless_.end()) ShowWindow(it->second->hwnd, SW_HIDE);
+  for (const FormWindow* live : LiveForms())
+    if (live->form == &form && live->hwnd) ShowWindow(live->hwnd, SW_HIDE);
 }
 
 void Win32WindowHost::Unload(ui::Form& form) { modeless_.erase(&form); }
