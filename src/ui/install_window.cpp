@@ -64,12 +64,6 @@ constexpr char kNoRightsReturnError[] =
 constexpr char kUnknownLoadError[] =
     "An unknown error occurred. The program cannot be installed. Error #";
 constexpr char kDriveNotReady[] = "There is no disk in the drive / device unavailable.";
-constexpr char kNonAdminFolderAdvice[] =
-    "Because you are not an Administrator user, it is highly suggested that you install to the "
-    "default folder.  If you choose a different folder, the installation may fail.";
-constexpr char kDisclaimerFileMissing[] =
-    "The license/disclaimer file specified for this language cannot be found. You cannot "
-    "install this program.";
 constexpr char kCriticalErrorNotice[] =
     "Error: A critical error occurred which prevents this program from installing.";
 constexpr char kCriticalErrorReturnError[] =

@@ -18,6 +18,14 @@ struct RunContext;
 
 namespace nyx::ui {
 
+// Notices that the classic window and the wizard share.
+constexpr char kNonAdminFolderAdvice[] =
+    "Because you are not an Administrator user, it is highly suggested that you install to the "
+    "default folder.  If you choose a different folder, the installation may fail.";
+constexpr char kDisclaimerFileMissing[] =
+    "The license/disclaimer file specified for this language cannot be found. You cannot "
+    "install this program.";
+
 // The steps of Install Now that reach beyond this window, replaceable so that
 // a test can follow their order without a real install.
 struct InstallNowSteps {

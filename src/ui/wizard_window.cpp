@@ -43,12 +43,6 @@ constexpr char kEnglishUpgradeStart[] = "This wizard found ";
 constexpr char kEnglishUpgradeEnd[] =
     " on your computer in the following folder. It will be upgraded.";
 
-constexpr char kInformationFileMissing[] =
-    "The license/disclaimer file specified for this language cannot be found. You cannot "
-    "install this program.";
-constexpr char kNonAdminFolderAdvice[] =
-    "Because you are not an Administrator user, it is highly suggested that you install to the "
-    "default folder.  If you choose a different folder, the installation may fail.";
 constexpr char kRestorePointNotice[] = "A system restore point will be created.";
 constexpr char kInformationTitle[] = "Information";
 
@@ -595,7 +589,7 @@ void WizardWindow::ShowInformationScreen() {
     const std::string& folder = ctx.State.InitCurrentDir;
     const std::string path =
         source.file[0] == '\\' ? folder + source.file : folder + "\\" + source.file;
-    if (!ctx.platform.FileExists(path)) FatalNotice(ctx, kInformationFileMissing);
+    if (!ctx.platform.FileExists(path)) FatalNotice(ctx, kDisclaimerFileMissing);
     f.hourglass = true;
     const auto bytes = ctx.platform.ReadWholeFile(path);
     if (!bytes || bytes->size() < kByteOrderMark) FatalNotice(ctx, UnreadableDisclaimerText(path));
