@@ -334,8 +334,11 @@ void WizardWindow::Load() {
 
 void WizardWindow::AddAnimation() {
   const bool design = scale_ < 1;
+  // The enlarged design put the animation's left edge 70 twips into the
+  // left picture (which ends at 3000); it starts at the white page instead,
+  // keeping its right edge.
   Control gif = Make("Gif89a1", ControlKind::Animation,
-                     {design ? 2430 : 2930, 2040, design ? 5835 : 6635, 585});
+                     {design ? 2430 : 3000, 2040, design ? 5835 : 6565, 585});
   gif.visible = false;
   gif.pictureFile = ctx_.Folders.TempFolder + "\\" + kAnimationFile;
   form_.controls.push_back(gif);

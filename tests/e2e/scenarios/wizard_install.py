@@ -181,3 +181,32 @@ def cancel_rolls_back(m):
     after = tree(m)
     check_equal(sorted(after - before), [], "files left behind by the roll-back")
     check_equal(sorted(before - after), [], "files lost by the roll-back")
+
+
+@scenario("wizard/installing-shows-animation-and-activity-bar")
+def installing_with_animation(m):
+    """With the animation support program beside the setup, the installing
+    state plays the animation above the activity bar, and a short install
+    keeps that state on screen for its minimum time."""
+    distribution(m, "WIZARD3", "ENGLISH")
+    dat = m.read_bytes(DIST + "\\NYXset.dat").decode("cp1252")
+    m.write_bytes(DIST + "\\NYXset.dat",
+                  dat.replace("<GUI>\r\n", "<GUI>\r\nSHOWANIMATION:1\r\n").encode("cp1252"))
+    m.copy_in(m.built("nyxanimsupport.exe"), DIST + "\\NYXAnimSupport.exe")
+    run = m.start(SETUP, cwd_win=DIST)
+    wizard = wait_named(m, "frmWizard1", run)
+    m.driver.click("@frmWizard1", "@cmdGoNext2")
+    wait_control(m, "frmWizard1", "txtInfoText", run, 30)
+    m.driver.click("@frmWizard1", "@InfoAgree")
+    m.driver.click("@frmWizard1", "@cmdGoNext2")
+    busy = wait_control(m, "frmWizard1", "Gif89a1", run, 30)
+    shown = controls(m, "frmWizard1")
+    check(shown["picProgress(0)"].visible, "the activity bar is shown while installing")
+    check(busy.rect.bottom <= shown["picProgress(0)"].rect.top or
+          busy.rect.top >= shown["picProgress(0)"].rect.bottom,
+          f"the animation {busy.rect} overlaps the activity bar {shown['picProgress(0)'].rect}")
+    m.screenshot("installing", wizard)
+    wait_control(m, "frmWizard1", "cmdFinish2", run, 60)
+    check(not controls(m, "frmWizard1")["Gif89a1"].visible, "the animation stops at the end")
+    m.driver.click("@frmWizard1", "@cmdFinish2")
+    check_equal(run.exit_code(), 0, "exit code after OK")

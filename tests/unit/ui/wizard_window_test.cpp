@@ -308,7 +308,8 @@ TEST(WizardLoad, AnimationControlAndActivityBar) {
   };
   const Case cases[] = {
       {{"SHOWANIMATION:1"}, 800, true, {2430, 2040, 5835, 585}, true},
-      {{"SHOWANIMATION:1", "SHOWPROGRESSBAR:False"}, 1024, true, {2930, 2040, 6635, 585}, false},
+      // Enlarged: it starts where the left picture ends, not 70 twips inside it.
+      {{"SHOWANIMATION:1", "SHOWPROGRESSBAR:False"}, 1024, true, {3000, 2040, 6565, 585}, false},
       {{}, 800, false, {}, true},
   };
   for (const Case& c : cases) {
@@ -318,6 +319,7 @@ TEST(WizardLoad, AnimationControlAndActivityBar) {
     ASSERT_EQ(run.HasControl("Gif89a1"), c.animation) << c.screenWidth;
     if (c.animation) {
       const ui::Control& gif = run.form()["Gif89a1"];
+      EXPECT_GE(gif.rect.left, run.form()["imgLeft"].rect.width) << "over the left picture";
       EXPECT_EQ(gif.kind, ui::ControlKind::Animation);
       EXPECT_EQ(gif.rect.left, c.rect.left);
       EXPECT_EQ(gif.rect.top, c.rect.top);
