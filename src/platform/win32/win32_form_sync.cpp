@@ -291,6 +291,9 @@ void ApplyChild(FormWindow& w, size_t index, ChildWindow& child, const ui::Contr
           kDroppedListLines * static_cast<int>(SendMessageW(hwnd, CB_GETITEMHEIGHT, 0, 0)) + 2;
     MoveWindow(hwnd, ToPixels(c.rect.left, w.dpi), ToPixels(c.rect.top, w.dpi),
                ToPixels(c.rect.width, w.dpi), height, TRUE);
+    // A moved owner-drawn button is not always asked to paint again at its
+    // new place (seen under Wine), so it is asked here.
+    if (!first) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
   }
   if (!first && (c.foreColour != old.foreColour || c.backColour != old.backColour))
     InvalidateRect(hwnd, nullptr, TRUE);

@@ -5,6 +5,7 @@ standard styles and the drawn-button family, in English and another
 language, at 96 and 144 dots per inch. Also a cancel in the middle of a long
 install, which must roll everything back."""
 import os
+import subprocess
 import time
 from functools import partial
 
@@ -45,7 +46,8 @@ def distribution(m, style, language, extra_files=0):
 
 
 def check_inside(window, shown, what):
-    """Every visible control lies inside the window's client area."""
+    """Every visible control lies inside the window's client area, and no two
+    visible buttons overlap."""
     for c in shown.values():
         if not c.visible:
             continue
@@ -53,6 +55,26 @@ def check_inside(window, shown, what):
               and c.rect.bottom <= window.client_height + 1,
               f"{what}: {c.name} {c.rect} lies outside the window "
               f"({window.client_width} x {window.client_height})")
+    pressable = [c for c in shown.values() if c.visible and c.name.startswith("cmd")]
+    for i, a in enumerate(pressable):
+        for b in pressable[i + 1:]:
+            apart = (a.rect.right <= b.rect.left or b.rect.right <= a.rect.left or
+                     a.rect.bottom <= b.rect.top or b.rect.bottom <= a.rect.top)
+            check(apart, f"{what}: {a.name} {a.rect} overlaps {b.name} {b.rect}")
+
+
+def check_painted(shot, window, shown, names, what):
+    """The buttons `names` are drawn in the screenshot `shot` (the screen):
+    their area is not one flat colour."""
+    border = (window.rect.width - window.client_width) // 2
+    top = window.rect.top + window.rect.height - window.client_height - border
+    left = window.rect.left + border
+    for name in names:
+        r = shown[name].rect
+        colours = subprocess.run(
+            ["convert", str(shot), "-crop", f"{r.width}x{r.height}+{left + r.left}+{top + r.top}",
+             "-format", "%k", "info:"], capture_output=True, text=True, check=True).stdout
+        check(int(colours) > 4, f"{what}: {name} is not drawn ({colours} colours at {r})")
 
 
 # style, language, dpi, the drawn buttons' family, next/finish button names
@@ -102,10 +124,12 @@ def wizard_install(style, language, dpi, m):
     check(LICENCE[0] in info.text, f"information text {info.text!r}")
     shown = controls(m, "frmWizard1")
     check(shown[b["back"]].visible, "Back is shown on the information screen")
+    check(shown[b["cancel"]].visible, "Cancel is shown on the information screen")
     check_equal(shown[b["next"]].enabled, style == "WIZARD1",
                 "Next enabled before agreeing (only WIZARD1 leaves it enabled)")
-    m.screenshot("information-screen", wizard)
+    shot = m.screenshot("information-screen", wizard)
     check_inside(wizard, shown, "information screen")
+    check_painted(shot, wizard, shown, [b["cancel"], b["back"], b["next"]], "information screen")
     if style == "WIZARD1":
         # Next does nothing while "I do not agree" is chosen.
         m.driver.click("@frmWizard1", "@" + b["next"])
