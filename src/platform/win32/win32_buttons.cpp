@@ -143,13 +143,16 @@ void DrawThemedButton(const DRAWITEMSTRUCT& item, const ui::Control& c, HFONT fo
     InflateRect(&content, -2, -2);
     if (pressed) OffsetRect(&content, 1, 1);
   }
+  // A picture above its caption needs the whole height of a low button.
+  const bool above = c.picturePlace == ui::PicturePlace::Above;
   const int margin = Scaled(2, dpi);
-  const drawing::Box faceBox{content.left + margin, content.top + margin, content.right - margin,
-                             content.bottom - margin};
+  const int marginY = above ? 0 : margin;
+  const drawing::Box faceBox{content.left + margin, content.top + marginY, content.right - margin,
+                             content.bottom - marginY};
 
   const bool withPicture = picture != nullptr;
   const int pictureSize = withPicture ? ButtonPictureSize(dpi) : 0;
-  const int gap = c.picturePlace == ui::PicturePlace::Above ? Scaled(2, dpi) : Scaled(5, dpi);
+  const int gap = above ? Scaled(1, dpi) : Scaled(5, dpi);
   const std::wstring caption = Wide(c.text);
   const UINT textFlags =
       DT_CENTER | DT_WORDBREAK | ((item.itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0);
