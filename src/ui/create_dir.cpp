@@ -54,21 +54,8 @@ Form LoadCreateDir(RunContext& ctx) {
 
 bool AskToCreateFolder(RunContext& ctx) {
   Form form = LoadCreateDir(ctx);
-  bool create = false;
-  FormEvents events;
-  events.onClick = [&](const std::string& control) {
-    if (control == "Command1" || control == "Command2") {
-      create = control == "Command1";
-      events.close = true;
-    }
-  };
   // Closing unloads the window; the caller then reads the unset answer.
-  events.onCloseRequest = [&] {
-    create = false;
-    events.close = true;
-  };
-  ctx.host.ShowModal(form, events);
-  return create;
+  return AskModal(ctx.host, form, "Command1", "Command2");
 }
 
 }  // namespace nyx::ui

@@ -35,4 +35,21 @@ void AutoSizeLabel(WindowHost& host, Control& label) {
   label.rect.height = host.MeasureText(label.font, label.text, label.rect.width).height;
 }
 
+bool AskModal(WindowHost& host, Form& form, const std::string& yes, const std::string& no) {
+  bool answer = false;
+  FormEvents events;
+  events.onClick = [&](const std::string& control) {
+    if (control == yes || control == no) {
+      answer = control == yes;
+      events.close = true;
+    }
+  };
+  events.onCloseRequest = [&] {
+    answer = false;
+    events.close = true;
+  };
+  host.ShowModal(form, events);
+  return answer;
+}
+
 }  // namespace nyx::ui

@@ -265,4 +265,8 @@ class WindowHost {
 // its text.
 void AutoSizeLabel(WindowHost& host, Control& label);
 
+// Shows a question with two buttons modally: true when `yes` was clicked,
+// false for `no` or the close box.
+bool AskModal(WindowHost& host, Form& form, const std::string& yes, const std::string& no);
+
 }  // namespace nyx::ui

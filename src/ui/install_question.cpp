@@ -90,20 +90,7 @@ Form LoadInstallQuestion(RunContext& ctx) {
 bool AskToClosePrograms(RunContext& ctx) {
   Form form = LoadInstallQuestion(ctx);
   if (ctx.SilentLevel != 0) return true;
-  bool continueSelected = false;
-  FormEvents events;
-  events.onClick = [&](const std::string& control) {
-    if (control == "Command1" || control == "Command2") {
-      continueSelected = control == "Command1";
-      events.close = true;
-    }
-  };
-  events.onCloseRequest = [&] {
-    continueSelected = false;
-    events.close = true;
-  };
-  ctx.host.ShowModal(form, events);
-  return continueSelected;
+  return AskModal(ctx.host, form, "Command1", "Command2");
 }
 
 }  // namespace nyx::ui

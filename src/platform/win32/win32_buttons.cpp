@@ -8,6 +8,7 @@
 
 #include "platform/host_drawing.h"
 #include "platform/win32/text_convert.h"
+#include "platform/win32/win32_helpers.h"
 #include "platform/win32/win32_theme.h"
 
 namespace nyx::win32 {
@@ -23,13 +24,7 @@ int Scaled(int pixels, int dpi) { return MulDiv(pixels, dpi, kDesignDpi); }
 class PixelCanvas {
  public:
   PixelCanvas(HDC like, int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownDibInfo(width, height, 32);
     void* bits = nullptr;
     bitmap_ = CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     bits_ = static_cast<uint8_t*>(bits);

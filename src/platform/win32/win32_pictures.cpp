@@ -7,6 +7,7 @@
 
 #include "platform/host_drawing.h"
 #include "platform/win32/text_convert.h"
+#include "platform/win32/win32_helpers.h"
 
 namespace nyx::win32 {
 
@@ -39,13 +40,7 @@ std::vector<char> ReadWholeFile(const std::string& path) {
 // `background`.
 struct Canvas {
   Canvas(int width, int height, COLORREF background) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownDibInfo(width, height, 24);
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
     bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -99,13 +94,7 @@ Gdiplus::GpBitmap* BitmapOfGdiBitmap(HBITMAP bitmap, std::vector<uint8_t>& pixel
     return nullptr;
   const int width = info.bmWidth;
   const int height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = sizeof header.bmiHeader;
-  header.bmiHeader.biWidth = width;
-  header.bmiHeader.biHeight = -height;
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = 32;
-  header.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO header = TopDownDibInfo(width, height, 32);
   pixels.assign(static_cast<size_t>(width) * height * 4, 0);
   HDC screen = GetDC(nullptr);
   const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &header,
