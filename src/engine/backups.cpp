@@ -4,10 +4,10 @@
 
 #include "base/text.h"
 #include "engine/file_routines.h"
-#include "startup/install_log.h"
-#include "startup/run_context.h"
-#include "startup/setup_definition.h"
-#include "startup/shutdown.h"
+#include "core/install_log.h"
+#include "core/run_context.h"
+#include "format/setup_definition.h"
+#include "core/shutdown.h"
 
 namespace nyx {
 

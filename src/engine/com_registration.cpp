@@ -1,7 +1,7 @@
 #include "engine/com_registration.h"
 
 #include "engine/file_routines.h"
-#include "startup/run_context.h"
+#include "core/run_context.h"
 
 namespace nyx {
 

@@ -8,10 +8,10 @@
 #include "engine/com_registration.h"
 #include "engine/file_routines.h"
 #include "engine/folders.h"
-#include "startup/install_log.h"
-#include "startup/messages.h"
-#include "startup/run_context.h"
-#include "startup/shutdown.h"
+#include "core/install_log.h"
+#include "core/messages.h"
+#include "core/run_context.h"
+#include "core/shutdown.h"
 
 namespace nyx {
 

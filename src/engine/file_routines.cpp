@@ -4,8 +4,8 @@
 #include <array>
 
 #include "base/text.h"
-#include "startup/install_log.h"
-#include "startup/run_context.h"
+#include "core/install_log.h"
+#include "core/run_context.h"
 
 namespace nyx {
 

@@ -8,9 +8,9 @@
 #include "base/error_numbers.h"
 #include "base/text.h"
 #include "engine/file_routines.h"
-#include "startup/install_log.h"
-#include "startup/run_context.h"
-#include "startup/shutdown.h"
+#include "core/install_log.h"
+#include "core/run_context.h"
+#include "core/shutdown.h"
 
 namespace nyx {
 

@@ -4,17 +4,16 @@
 #include "engine/file_copy.h"
 #include "engine/file_routines.h"
 #include "engine/folders.h"
-#include "startup/command_line.h"
-#include "startup/definition_loader.h"
-#include "startup/install_log.h"
-#include "startup/run_context.h"
-#include "startup/shutdown.h"
+#include "format/definition_format.h"
+#include "core/command_line.h"
+#include "core/install_log.h"
+#include "core/run_context.h"
+#include "core/shutdown.h"
 
 namespace nyx {
 
 namespace {
 
-constexpr int kUninstallerResourceId = 5;
 constexpr double kSupportMinimumKb = 100;
 
 bool Patch(const RunContext& ctx) {

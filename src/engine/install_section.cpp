@@ -1,10 +1,10 @@
 #include "engine/install_section.h"
 
 #include "base/text.h"
-#include "startup/run_context.h"
-#include "startup/settings_parser.h"
-#include "startup/shutdown.h"
-#include "startup/value_reading.h"
+#include "core/run_context.h"
+#include "core/settings_parser.h"
+#include "core/shutdown.h"
+#include "core/value_reading.h"
 
 namespace nyx {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/form_model.h"
+#include "platform/form_model.h"
 
 namespace nyx::drawing {
 

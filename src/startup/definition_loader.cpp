@@ -1,10 +1,10 @@
 #include "startup/definition_loader.h"
 
-#include "startup/command_line.h"
-#include "startup/definition_cipher.h"
-#include "startup/messages.h"
-#include "startup/run_context.h"
-#include "startup/shutdown.h"
+#include "core/command_line.h"
+#include "format/definition_cipher.h"
+#include "core/messages.h"
+#include "core/run_context.h"
+#include "core/shutdown.h"
 
 namespace nyx {
 

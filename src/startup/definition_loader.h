@@ -5,15 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "format/definition_format.h"
+
 namespace nyx {
 
 struct RunContext;
 
-constexpr int kDefinitionResourceId = 17;
-constexpr char kDefinitionFileName[] = "NYXset.dat";
-constexpr char kBuilderFlagFileName[] = "bp-nyxsetflag.dat";
-constexpr char kPlainCopyFileName[] = "NYXset-noenc.dat";
-constexpr char kBuilderKey[] = "SOFTWARE\\NYX Setup";
 constexpr char kMissingSectionsText[] =
     "Setup Error: The Setup definition file is missing the <PROGRAMINFO> and/or <INSTALL> "
     "sections.  Setup aborted.";

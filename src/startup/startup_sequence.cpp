@@ -2,16 +2,16 @@
 
 #include "base/text.h"
 #include "engine/folders.h"
-#include "startup/audio.h"
-#include "startup/command_line.h"
+#include "core/audio.h"
+#include "core/command_line.h"
 #include "startup/definition_loader.h"
-#include "startup/install_log.h"
-#include "startup/languages.h"
-#include "startup/messages.h"
-#include "startup/os_info.h"
-#include "startup/run_context.h"
-#include "startup/settings_parser.h"
-#include "startup/shutdown.h"
+#include "core/install_log.h"
+#include "core/languages.h"
+#include "core/messages.h"
+#include "core/os_info.h"
+#include "core/run_context.h"
+#include "core/settings_parser.h"
+#include "core/shutdown.h"
 
 namespace nyx {
 

@@ -2,7 +2,7 @@
 // should be created.
 #pragma once
 
-#include "ui/form_model.h"
+#include "platform/form_model.h"
 
 namespace nyx {
 struct RunContext;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/form_model.h"
+#include "platform/form_model.h"
 
 namespace nyx {
 struct RunContext;

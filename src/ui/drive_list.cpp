@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
-#include "startup/run_context.h"
+#include "core/run_context.h"
 
 namespace nyx::ui {
 

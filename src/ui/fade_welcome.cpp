@@ -1,7 +1,7 @@
 #include "ui/fade_welcome.h"
 
-#include "startup/messages.h"
-#include "startup/run_context.h"
+#include "core/messages.h"
+#include "core/run_context.h"
 #include "startup/startup_sequence.h"
 
 namespace nyx::ui {

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "base/text.h"
-#include "startup/languages.h"
-#include "startup/messages.h"
-#include "startup/run_context.h"
-#include "startup/shutdown.h"
+#include "core/languages.h"
+#include "core/messages.h"
+#include "core/run_context.h"
+#include "core/shutdown.h"
 #include "ui/drive_list.h"
 
 namespace nyx::ui {

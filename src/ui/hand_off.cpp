@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "startup/command_line.h"
-#include "startup/install_log.h"
-#include "startup/messages.h"
-#include "startup/run_context.h"
-#include "startup/shutdown.h"
+#include "core/command_line.h"
+#include "core/install_log.h"
+#include "core/messages.h"
+#include "core/run_context.h"
+#include "core/shutdown.h"
 #include "startup/startup_sequence.h"
 #include "ui/install_window.h"
 #include "ui/wizard_window.h"

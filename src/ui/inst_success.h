@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/form_model.h"
+#include "platform/form_model.h"
 
 namespace nyx {
 struct RunContext;

@@ -1,8 +1,8 @@
 #include "ui/install_msg.h"
 
-#include "startup/languages.h"
-#include "startup/messages.h"
-#include "startup/run_context.h"
+#include "core/languages.h"
+#include "core/messages.h"
+#include "core/run_context.h"
 
 namespace nyx::ui {
 

@@ -2,7 +2,7 @@
 // shown without waiting while the install runs.
 #pragma once
 
-#include "ui/form_model.h"
+#include "platform/form_model.h"
 
 namespace nyx {
 struct RunContext;

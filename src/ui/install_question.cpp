@@ -1,9 +1,9 @@
 #include "ui/install_question.h"
 
 #include "base/text.h"
-#include "startup/languages.h"
-#include "startup/messages.h"
-#include "startup/run_context.h"
+#include "core/languages.h"
+#include "core/messages.h"
+#include "core/run_context.h"
 
 namespace nyx::ui {
 

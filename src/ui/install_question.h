@@ -2,7 +2,7 @@
 // that hold files it must replace.
 #pragma once
 
-#include "ui/form_model.h"
+#include "platform/form_model.h"
 
 namespace nyx {
 struct RunContext;

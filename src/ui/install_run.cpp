@@ -14,11 +14,11 @@
 #include "engine/file_routines.h"
 #include "engine/folders.h"
 #include "engine/install_driver.h"
-#include "startup/command_line.h"
-#include "startup/install_log.h"
-#include "startup/messages.h"
-#include "startup/run_context.h"
-#include "startup/shutdown.h"
+#include "core/command_line.h"
+#include "core/install_log.h"
+#include "core/messages.h"
+#include "core/run_context.h"
+#include "core/shutdown.h"
 #include "ui/create_dir.h"
 
 namespace nyx::ui {

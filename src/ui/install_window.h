@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/form_model.h"
+#include "platform/form_model.h"
 #include "ui/install_msg.h"
 #include "ui/install_run.h"
 

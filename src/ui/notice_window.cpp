@@ -1,10 +1,10 @@
 #include "ui/notice_window.h"
 
 #include "base/text.h"
-#include "startup/languages.h"
-#include "startup/messages.h"
-#include "startup/run_context.h"
-#include "startup/shutdown.h"
+#include "core/languages.h"
+#include "core/messages.h"
+#include "core/run_context.h"
+#include "core/shutdown.h"
 
 namespace nyx::ui {
 

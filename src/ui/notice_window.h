@@ -1,7 +1,7 @@
 // Notice1: the window that shows every message and error of the setup.
 #pragma once
 
-#include "ui/form_model.h"
+#include "platform/form_model.h"
 
 namespace nyx {
 struct RunContext;

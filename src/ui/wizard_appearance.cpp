@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "base/text.h"
-#include "startup/messages.h"
-#include "startup/run_context.h"
+#include "core/messages.h"
+#include "core/run_context.h"
 
 namespace nyx::ui {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ui/folder_browse.h"
-#include "ui/form_model.h"
+#include "platform/form_model.h"
 #include "ui/install_run.h"
 #include "ui/wizard_appearance.h"
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "ui/form_model.h"
+#include "platform/form_model.h"
 
 namespace nyx::test {
 

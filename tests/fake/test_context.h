@@ -4,7 +4,7 @@
 
 #include "fake/fake_windows.h"
 #include "fake/headless_host.h"
-#include "startup/run_context.h"
+#include "core/run_context.h"
 #include "ui/notice_window.h"
 
 namespace nyx::test {

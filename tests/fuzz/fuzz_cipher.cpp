@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/definition_cipher.h"
+#include "format/definition_cipher.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "fake/test_context.h"
 #include "engine/folders.h"
 #include "engine/install_section.h"
-#include "startup/languages.h"
-#include "startup/settings_parser.h"
+#include "core/languages.h"
+#include "core/settings_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

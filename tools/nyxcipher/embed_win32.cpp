@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "embed.h"
-#include "startup/definition_loader.h"
+#include "format/definition_format.h"
 
 namespace nyxcipher {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "startup/definition_cipher.h"
-#include "startup/setup_definition.h"
+#include "format/definition_cipher.h"
+#include "format/setup_definition.h"
 
 #ifdef _WIN32
 #include "embed.h"

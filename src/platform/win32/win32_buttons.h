@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "ui/form_model.h"
+#include "platform/form_model.h"
 
 namespace nyx::win32 {
 

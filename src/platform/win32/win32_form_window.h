@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/win32/win32_window_host.h"
-#include "ui/form_model.h"
+#include "platform/form_model.h"
 
 namespace nyx::win32 {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/form_model.h"
+#include "platform/form_model.h"
 
 namespace nyx::win32 {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "ui/form_model.h"
+#include "platform/form_model.h"
 
 namespace nyx::win32 {
 

@@ -22,7 +22,7 @@
 #include "platform/win32/text_convert.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_window_host.h"
-#include "startup/run_context.h"
+#include "core/run_context.h"
 #include "ui/inst_success.h"
 
 namespace {

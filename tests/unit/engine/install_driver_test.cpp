@@ -4,7 +4,7 @@
 
 #include "engine/install_section.h"
 #include "fake/test_context.h"
-#include "startup/settings_parser.h"
+#include "core/settings_parser.h"
 
 namespace nyx {
 namespace {

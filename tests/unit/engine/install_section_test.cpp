@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake/test_context.h"
-#include "startup/settings_parser.h"
+#include "core/settings_parser.h"
 
 namespace nyx {
 namespace {

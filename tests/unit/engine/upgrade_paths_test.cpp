@@ -2,7 +2,7 @@
 
 #include "engine/folders.h"
 #include "fake/test_context.h"
-#include "startup/install_log.h"
+#include "core/install_log.h"
 
 namespace nyx {
 namespace {

@@ -10,9 +10,9 @@
 #include "base/text.h"
 #include "engine/install_section.h"
 #include "fake/test_context.h"
-#include "startup/definition_cipher.h"
+#include "format/definition_cipher.h"
 #include "startup/definition_loader.h"
-#include "startup/settings_parser.h"
+#include "core/settings_parser.h"
 #include "ui/install_run.h"
 #include "ui/install_window.h"
 

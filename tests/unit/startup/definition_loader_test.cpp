@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake/test_context.h"
-#include "startup/definition_cipher.h"
+#include "format/definition_cipher.h"
 
 namespace nyx {
 namespace {

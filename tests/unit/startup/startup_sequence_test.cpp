@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fake/test_context.h"
-#include "startup/audio.h"
-#include "startup/settings_parser.h"
+#include "core/audio.h"
+#include "core/settings_parser.h"
 
 namespace nyx {
 namespace {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "fake/test_context.h"
-#include "startup/shutdown.h"
+#include "core/shutdown.h"
 #include "startup/startup_sequence.h"
 
 namespace nyx {

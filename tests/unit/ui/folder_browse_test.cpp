@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "fake/test_context.h"
-#include "startup/languages.h"
+#include "core/languages.h"
 
 namespace nyx {
 namespace {

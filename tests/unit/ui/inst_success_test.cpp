@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "fake/test_context.h"
-#include "startup/languages.h"
+#include "core/languages.h"
 
 namespace nyx {
 namespace {

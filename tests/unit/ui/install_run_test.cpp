@@ -7,8 +7,8 @@
 
 #include "engine/install_section.h"
 #include "fake/test_context.h"
-#include "startup/messages.h"
-#include "startup/settings_parser.h"
+#include "core/messages.h"
+#include "core/settings_parser.h"
 
 namespace nyx {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "fake/test_context.h"
-#include "startup/languages.h"
-#include "startup/setup_definition.h"
+#include "core/languages.h"
+#include "format/setup_definition.h"
 
 namespace nyx {
 namespace {

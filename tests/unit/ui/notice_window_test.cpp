@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake/test_context.h"
-#include "startup/shutdown.h"
+#include "core/shutdown.h"
 
 namespace nyx {
 namespace {

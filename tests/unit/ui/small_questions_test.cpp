@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "fake/test_context.h"
-#include "startup/languages.h"
-#include "startup/messages.h"
+#include "core/languages.h"
+#include "core/messages.h"
 #include "ui/create_dir.h"
 #include "ui/install_question.h"
 

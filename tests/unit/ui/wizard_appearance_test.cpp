@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "fake/test_context.h"
-#include "startup/messages.h"
+#include "core/messages.h"
 #include "ui/wizard_window.h"
 
 namespace nyx {

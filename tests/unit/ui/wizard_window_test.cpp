@@ -7,9 +7,9 @@
 
 #include "engine/install_section.h"
 #include "fake/test_context.h"
-#include "startup/messages.h"
-#include "startup/settings_parser.h"
-#include "startup/setup_definition.h"
+#include "core/messages.h"
+#include "core/settings_parser.h"
+#include "format/setup_definition.h"
 #include "ui/install_window.h"
 
 namespace nyx {

@@ -1,0 +1,68 @@
+#include "core/command_line.h"
+
+#include "base/text.h"
+
+namespace nyx {
+
+namespace {
+
+constexpr SwitchEntry kSwitches[] = {
+    {Switch::Silent, "/SILENT", false},
+    {Switch::VerySilent, "/VERYSILENT", false},
+    {Switch::Diag, "/DIAG", true},
+    {Switch::DatDiag, "/DATDIAG", false},
+    {Switch::PatchStub, "/PS", false},
+    {Switch::InternetUpdate, "/IU", false},
+    {Switch::Bootstrapper, "/BS", false},
+    {Switch::TestXp64, "/TESTXP64", false},
+    {Switch::BypassChecks, "/BYPASSCHECKS", false},
+    {Switch::CurrentUser, "/CURRENTUSER", false},
+    {Switch::AllUsers, "/ALLUSERS", false},
+    {Switch::Clear, "/CLEAR", false},
+    {Switch::RestorePointYes, "/SRY", false},
+    {Switch::RestorePointNo, "/SRN", false},
+    {Switch::NoRemoveLogFile, "/NOREMOVELOGFILE", false},
+    {Switch::NoInstSuccessMsg, "/NOINSTSUCCESSMSG", false},
+    {Switch::NoAutorun, "/NOAUTORUN", false},
+};
+
+constexpr char kDefinitionName[] = "NYXSET.DAT";
+
+}  // namespace
+
+const SwitchEntry* SwitchTable(size_t* count) {
+  *count = sizeof(kSwitches) / sizeof(kSwitches[0]);
+  return kSwitches;
+}
+
+bool HasSwitch(const std::string& commandLine, Switch s) {
+  for (const auto& e : kSwitches) {
+    if (e.id != s) continue;
+    const std::string upper = Upper(commandLine);
+    return e.wholeLine ? upper == e.text : Contains(upper, e.text);
+  }
+  return false;
+}
+
+SetupLocation LocateSetup(const std::string& ownModulePath, const std::string& rawCommandLine) {
+  SetupLocation loc;
+  const std::string ownFolder = FolderOf(ownModulePath);
+  const size_t p = Upper(rawCommandLine).find(kDefinitionName);
+  if (p == std::string::npos) {
+    loc.SetupFolder = ownFolder;
+    loc.CommandLine = rawCommandLine;
+    return loc;
+  }
+  // A calling program may quote a path with blanks; the quotes are not part
+  // of the folder or of the switches.
+  std::string folder = Trim(rawCommandLine.substr(0, p));
+  if (!folder.empty() && folder.front() == '"') folder.erase(0, 1);
+  std::string rest = rawCommandLine.substr(p + sizeof(kDefinitionName) - 1);
+  if (!rest.empty() && rest.front() == '"') rest.erase(0, 1);
+  loc.SetupFolder = WithoutTrailingBackslash(folder);
+  loc.CommandLine = Trim(rest);
+  loc.ExeFolder = ownFolder;
+  return loc;
+}
+
+}  // namespace nyx

@@ -1,0 +1,14 @@
+#include "core/messages.h"
+
+#include "core/run_context.h"
+
+namespace nyx {
+
+std::optional<std::string> FindMessage(RunContext& ctx, int id) {
+  const int base = ctx.LanguageBase ? ctx.LanguageBase : 100;
+  return ctx.platform.OwnString(base + id);
+}
+
+std::string Message(RunContext& ctx, int id) { return FindMessage(ctx, id).value_or(""); }
+
+}  // namespace nyx

@@ -1,0 +1,247 @@
+// The state of one run, passed explicitly to every step: start-up values,
+// the definition, the state shared by windows and engine, the log and the
+// run-time flags. Tests build a fresh one per case.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "core/os_info.h"
+#include "format/setup_definition.h"
+#include "core/setup_settings.h"
+#include "platform/form_model.h"
+
+namespace nyx {
+
+// Well-known folders, without trailing backslash.
+struct KnownFolders {
+  std::string WindowsFolder;
+  std::string SystemFolder;
+  std::string TempFolder;
+  std::string SysWow64Folder;      // 64-bit Windows only
+  std::string ProgramFilesFolder;
+  std::string CommonFilesFolder;
+  bool AdminFoldersUsed = false;   // the definition names folders of all users
+};
+
+// One file line of the INSTALL section, or a support entry of the driver.
+struct InstallEntry {
+  std::string Source;
+  std::string Destination;
+  int16_t ErrorMode = 1;
+  int16_t OverwriteMode = 0;
+  bool IsUninstaller = false;  // the reserved first entry with uninstall support
+};
+
+// One UPGRADEFILES entry: a file (or pattern) of the earlier version and
+// where it goes in the new one.
+struct UpgradeFileEntry {
+  std::string OldPath;
+  std::string NewPath;
+};
+
+// What one install run did and decided: the engine's lists, counters and
+// flags, used by the roll-back and the uninstall data.
+struct InstallRun {
+  std::vector<InstallEntry> Entries;
+  std::vector<UpgradeFileEntry> UpgradeFiles;
+  std::vector<std::string> InstalledFileList;
+  std::vector<std::string> CreatedFolders;
+  bool AbortInstall = false;
+  bool CancelAllowed = false;
+  bool RollbackByUninstaller = false;
+  // The uninstall definition file written for this install (full path);
+  // empty until it is written.
+  std::string UninstallFile;
+  bool NoRestorePoint = false;
+  bool FilesNotInstalled = false;
+  int InstalledFileCount = 0;
+  int OverwrittenFileCount = 0;
+  int InUseCount = 0;
+  // System-file backups: how many this run made, and their numbered folder.
+  int SystemBackupCount = 0;
+  int SystemBackupFolder = 0;
+  // Overwrite backups: the numbered folder (0 before the first) and the
+  // open index file.
+  int OverwriteBackupFolder = 0;
+  std::unique_ptr<WritableFile> OverwriteIndex;
+  bool OverwriteIndexUsed = false;
+  // The redirection state changed by the last system file, to be restored.
+  bool RedirectionChanged = false;
+};
+
+// State shared by the windows and the engine.
+struct InstallState {
+  std::string ProgramPath;        // the chosen program folder
+  bool ProgramPathMade = false;   // the window created the program folder
+  std::string InitCurrentDir;     // the setup folder, where the distribution lies
+  std::string progpath;           // the default program path of the main window
+  // "true" when the default folder (progpath \ INITIALFOLDER:) already
+  // existed when the main window computed it, "false" when it did not.
+  std::string dlpath;
+  // The parent folders that the folder confirmation created above the
+  // program folder, deepest first; the uninstaller removes them.
+  std::vector<std::string> CreatedFolderList;
+  // Whose link locations the definition names: "ALL", "USER" or empty.
+  std::string LinkScope;
+  std::string thelet;             // the drive letter chosen in the main window
+  int InstallRights = 1;          // 1 all users, 2 a non-administrator for himself
+  bool AdminAccount = true;
+  // The earlier installation that an upgrade or patch works on, found by
+  // the upgrade search; an empty name means none was found.
+  std::string OldProgramName;
+  std::string OldInstallFolder;
+  std::string TheCaptionLine;     // text of the next notice
+  std::string TheCaptionFrmCapt;  // caption of the next notice; cleared when used
+  bool PatchReboot = false;       // the notice offers "do not restart now"
+  bool DoingTheInstall = false;
+  // Where the disclaimer window takes its text: 1 the file DFullFileToOpen
+  // (UTF-16 with a byte-order mark), 0 the DISCLAIMER section's text.
+  int DisclaimerUseBy = 0;
+  std::string DFullFileToOpen;
+  bool NoAnimation = false;       // the please-wait window has no animation
+
+  // The main window's load and first activation.
+  std::string NYXVersion;         // version of the builder that made this setup
+  std::string InitText1;          // the default install folder as first shown
+  std::string FinalDirPath;       // the folder list's path after the load
+  // The base folder of a non-administrator install, chosen by the rights
+  // check; empty when none was chosen.
+  std::string PerUserBaseFolder;
+  // The setup type at the first activation; a new load of the main window
+  // takes it back.
+  std::optional<SetupType> IType;
+  int CountTest = 0;              // 0 until the main window's first activation
+  int numtotalcheckboxes = 0;     // visible link check boxes
+};
+
+struct InstallLog {
+  std::unique_ptr<WritableFile> File;  // open while the log is written
+  std::string LogFileName;             // "Install Log-" & program stem & ".txt"
+  std::string LogFilePath;             // full path; stays set after closing
+};
+
+// What the checks of the computer found, as the log header reports it.
+// Filled by the requirement checks; an empty text or a zero number is unknown.
+struct SystemFacts {
+  int VideoWidth = 0;   // pixels
+  int VideoHeight = 0;
+  int VideoBits = 0;
+  std::string CpuSpeed;
+  std::string DiskTotal;  // of the program folder's drive
+  std::string DiskFree;
+  std::string MemoryTotal;
+  std::string MemoryFree;
+  // The diagnostic text of each custom prerequisite, in definition order;
+  // the log header writes the non-empty ones and clears them.
+  std::vector<std::string> PrerequisiteResults;
+};
+
+struct RunFlags {
+  bool AnimationOff = false;
+  bool AnimationUnavailable = false;
+  int AudioState = 0;  // 0 no music, 1 playing, 2 deferred until the main window loads
+  bool OfferKeepLog = false;
+  bool RemoveLogRequested = false;
+  bool RestartRequest = false;
+  bool ShellRefreshRequest = false;
+  bool RestorePointRequested = false;
+  bool WizardActive = false;
+  bool Timer1Running = false;  // the splash fade timer
+};
+
+// The music chosen by StartAudio, so that StopAudio can stop the same kind.
+struct AudioPlayback {
+  std::string ShortPath;
+  bool IsWave = false;
+};
+
+struct RunContext {
+  RunContext(Platform& p, ui::WindowHost& h) : platform(p), host(h) {}
+
+  Platform& platform;
+  ui::WindowHost& host;
+
+  OsInfo Os;
+  std::string SetupFolder;
+  std::string ExeFolder;
+  std::string CommandLine;
+  bool UseLongPathApi = false;
+  bool SourceOnCd = false;
+
+  SetupDefinition Definition;
+  SetupSettings Settings;
+  int LanguageBase = 0;  // 100 English ... 1200 Russian; 0 before the first choice
+  int SilentLevel = 0;   // 0 interactive, 1 "/SILENT", 2 "/VERYSILENT"
+
+  KnownFolders Folders;
+  InstallState State;
+  InstallLog Log;
+  RunFlags Flags;
+  InstallRun Run;
+  SystemFacts Facts;
+  AudioPlayback Audio;
+
+  // Shows State.TheCaptionLine in the notice window, modally. Wired by the
+  // program to the notice window; the window logic lives above this layer.
+  std::function<void(RunContext&)> showNotice;
+  // Shows the splash window, whose end hands the run over to the main
+  // window. Wired like showNotice; unset, the start-up shows no splash.
+  std::function<void(RunContext&)> showSplash;
+  // Takes the splash window off the screen; the first activation of the main
+  // window calls it. Set by the splash while it is shown.
+  std::function<void(RunContext&)> unloadSplash;
+
+  // Readers of the sections that the engine and the actions own. The full
+  // pass of ParseSettings calls them in its fixed order; the custom
+  // prerequisites are read by both passes.
+  struct SectionReaders {
+    std::function<void(RunContext&, ParsePass)> Prerequisites;
+    std::function<void(RunContext&)> Install, UpgradeFiles, Links, Registry, UninstallFiles,
+        UninstallRegistry, RunPrograms, UninstallRunPrograms;
+  } sectionReaders;
+
+  // What the engine asks of the windows and of later steps while it runs.
+  struct EngineHooks {
+    std::function<void(RunContext&)> ProgressStep;     // the wizard's activity bar
+    std::function<void(RunContext&)> ClosePleaseWait;  // the classic path's busy window
+    // The last roll-back steps: transferred upgrade files, the restore point.
+    std::function<void(RunContext&)> AfterRollBack;
+    // Rests the thread for up to `ms` milliseconds between two message
+    // checks of a minimum display time; unset, the wait only spins.
+    std::function<void(RunContext&, uint32_t ms)> Sleep;
+  } engineHooks;
+
+  // What the main window's load and Install Now call that lives in
+  // subsystems not built yet; an unset hook does nothing.
+  struct InstallWindowHooks {
+    // The computer checks and preparations before the folders are chosen
+    // (Windows version, rights, memory, processor, display, ...). A failing
+    // check shows its message and ends the run.
+    std::function<void(RunContext&)> CheckComputer;
+    // The prerequisites, once the folders are known (not with "/BYPASSCHECKS").
+    std::function<void(RunContext&)> CheckPrerequisites;
+    // Install Now's look for an earlier installation of this program.
+    std::function<void(RunContext&)> CheckAlreadyInstalled;
+    // The search for an earlier installation that this upgrade works on
+    // (the start-up's hand-off): true when one was found, with
+    // State.OldProgramName and OldInstallFolder set; unset, none is found.
+    std::function<bool(RunContext&)> FindEarlierInstallation;
+    // The drive letters of the computer ("C", "D", ...) for the drive list;
+    // unset, the list holds the drives the window itself uses.
+    std::function<std::vector<std::string>(RunContext&)> ListDrives;
+  } installWindowHooks;
+
+  // The finishing actions that the completion windows start, in the order
+  // the window decides; an unset action is skipped.
+  struct FinishingActions {
+    std::function<void(RunContext&)> RestartComputer, OpenProgram, OpenReadme;
+    std::function<void(RunContext&, const std::string& url, bool checkOnline)> OpenWebPage;
+  } finishingActions;
+};
+
+}  // namespace nyx

@@ -1,0 +1,157 @@
+#include "format/deterministic_math.h"
+
+#include <array>
+#include <cstdint>
+
+namespace nyx::detmath {
+namespace {
+
+// Mantissas in [1, 2) and the constants of Exp2 use 62 fractional bits.
+constexpr int kMantissaBits = 62;
+constexpr uint64_t kOne = uint64_t{1} << kMantissaBits;
+constexpr uint64_t kTwo = uint64_t{1} << (kMantissaBits + 1);
+
+struct U128 {
+  uint64_t hi;
+  uint64_t lo;
+};
+
+// Full 64 x 64 -> 128-bit product from 32-bit halves.
+constexpr U128 Multiply(uint64_t a, uint64_t b) {
+  const uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
+  const uint64_t b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const uint64_t mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+  return {p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32), (mid << 32) | (p00 & 0xFFFFFFFFu)};
+}
+
+constexpr bool NotAbove(U128 a, U128 b) { return a.hi < b.hi || (a.hi == b.hi && a.lo <= b.lo); }
+
+// a * a, with one multiplication fewer than Multiply.
+constexpr U128 Square(uint64_t a) {
+  const uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
+  const uint64_t p00 = a0 * a0, p01 = a0 * a1, p11 = a1 * a1;
+  const uint64_t mid = (p00 >> 32) + 2 * (p01 & 0xFFFFFFFFu);
+  return {p11 + 2 * (p01 >> 32) + (mid >> 32), (mid << 32) | (p00 & 0xFFFFFFFFu)};
+}
+
+// p / 2^shift, rounded to nearest; 0 < shift < 64, the result must fit.
+constexpr uint64_t ShiftRound(U128 p, int shift) {
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  p.lo += half;
+  if (p.lo < half) ++p.hi;
+  return (p.hi << (64 - shift)) | (p.lo >> shift);
+}
+
+constexpr uint64_t MulShift(uint64_t a, uint64_t b, int shift) {
+  return ShiftRound(Multiply(a, b), shift);
+}
+
+// Square root of a mantissa (floor), both with kMantissaBits fractional bits:
+// the integer square root of m * 2^62, bit by bit.
+constexpr uint64_t SqrtMantissa(uint64_t m) {
+  const U128 target{m >> (64 - kMantissaBits), m << kMantissaBits};
+  uint64_t root = 0;
+  for (int bit = kMantissaBits; bit >= 0; --bit) {
+    const uint64_t candidate = root | (uint64_t{1} << bit);
+    if (NotAbove(Multiply(candidate, candidate), target)) root = candidate;
+  }
+  return root;
+}
+
+// kRootsOfTwo[i] = 2^(2^-(i+1)), each the square root of the one before.
+using RootTable = std::array<uint64_t, kLogFracBits>;
+constexpr RootTable MakeRootsOfTwo() {
+  RootTable roots{};
+  uint64_t value = kTwo;
+  for (auto& root : roots) {
+    value = SqrtMantissa(value);
+    root = value;
+  }
+  return roots;
+}
+constexpr RootTable kRootsOfTwo = MakeRootsOfTwo();
+static_assert(kRootsOfTwo[0] == 0x5A827999FCEF3242u, "sqrt(2) with 62 fractional bits");
+
+// Exp2 takes the fraction four bits at a time: kNibblePowers[g][v] is the
+// product of the roots selected by the bits of v in group g (bits 4g+1..4g+4
+// after the binary point), so 12 multiplications replace up to 48.
+constexpr int kNibbleGroups = kLogFracBits / 4;
+using NibbleTable = std::array<std::array<uint64_t, 16>, kNibbleGroups>;
+constexpr NibbleTable MakeNibblePowers() {
+  NibbleTable table{};
+  for (int g = 0; g < kNibbleGroups; ++g) {
+    table[g][0] = kOne;
+    for (int v = 1; v < 16; ++v) {
+      int top = 3;
+      while (((v >> top) & 1) == 0) --top;
+      const uint64_t root = kRootsOfTwo[4 * g + 3 - top];
+      table[g][v] = MulShift(table[g][v & ~(1 << top)], root, kMantissaBits);
+    }
+  }
+  return table;
+}
+constexpr NibbleTable kNibblePowers = MakeNibblePowers();
+static_assert(kNibblePowers[0][8] == kRootsOfTwo[0], "the first bit after the point is sqrt(2)");
+
+int HighestBit(uint64_t x) {
+  int bit = 0;
+  while (x >>= 1) ++bit;
+  return bit;
+}
+
+// floor(t / 2^kLogFracBits), for negative t too.
+int64_t FloorWhole(int64_t t) {
+  const int64_t unit = int64_t{1} << kLogFracBits;
+  int64_t whole = t / unit;
+  if (t % unit < 0) --whole;
+  return whole;
+}
+
+}  // namespace
+
+int64_t Log2(uint64_t x, int fracBits) {
+  const int top = HighestBit(x);
+  uint64_t m = top <= kMantissaBits ? x << (kMantissaBits - top) : x >> (top - kMantissaBits);
+  // Each squaring doubles the logarithm; a mantissa that reaches 2 gives a 1 bit.
+  int64_t fraction = 0;
+  for (int i = 0; i < kLogFracBits; ++i) {
+    m = ShiftRound(Square(m), kMantissaBits);
+    const uint64_t bit = m >> (kMantissaBits + 1);  // branch-free: the bit is random
+    m = (m >> bit) + (m & bit);
+    fraction = (fraction << 1) | int64_t(bit);
+  }
+  return int64_t{top - fracBits} * (int64_t{1} << kLogFracBits) + fraction;
+}
+
+uint64_t Exp2(int64_t t) {
+  const int64_t whole = FloorWhole(t);
+  const int64_t fraction = t - whole * (int64_t{1} << kLogFracBits);
+  uint64_t m = kOne;
+  for (int g = 0; g < kNibbleGroups; ++g) {
+    const int nibble = static_cast<int>(fraction >> (kLogFracBits - 4 * (g + 1))) & 15;
+    if (nibble != 0) m = MulShift(m, kNibblePowers[g][nibble], kMantissaBits);
+  }
+  // m < 2^63 holds 2^fraction; shift it to kExpFracBits and scale by 2^whole.
+  const int64_t shift = kMantissaBits - kExpFracBits - whole;
+  if (shift < 0) return UINT64_MAX;
+  if (shift >= 64) return 0;
+  if (shift == 0) return m;
+  return (m >> shift) + ((m >> (shift - 1)) & 1);
+}
+
+uint64_t RoundedPowerOfLog(int64_t log2Base, uint32_t unit, uint32_t expNum, uint32_t expDen) {
+  // log2Base * (1 + expNum / expDen * r), the rational part applied to |log2Base|.
+  const uint64_t magnitude = log2Base < 0 ? uint64_t(-log2Base) : uint64_t(log2Base);
+  const uint64_t extra = RoundedQuotient(MulShift(magnitude, unit, kUnitFracBits) * expNum, expDen);
+  const int64_t t = log2Base < 0 ? log2Base - int64_t(extra) : log2Base + int64_t(extra);
+  const uint64_t power = Exp2(t);
+  return power == UINT64_MAX ? power : RoundHalfEven(power, kExpFracBits);
+}
+
+uint64_t RoundedPower(uint64_t base, uint32_t unit, uint32_t expNum, uint32_t expDen) {
+  if (base == 0) return 0;
+  return RoundedPowerOfLog(Log2(base, kUnitFracBits), unit, expNum, expDen);
+}
+
+}  // namespace nyx::detmath

@@ -1,0 +1,19 @@
+// The shell: special folders (and, as the actions grow, links, opening
+// documents and change notifications).
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace nyx {
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // A shell special folder by its id (0x1A application data, ...); nullopt
+  // when the shell cannot name it.
+  virtual std::optional<std::string> SpecialFolder(int id) = 0;
+};
+
+}  // namespace nyx

@@ -1,0 +1,77 @@
+// The system around the setup: the Windows version, the program's own file
+// and resources, text in the system code page, locale and clock, sound, and
+// the user interface's system-wide services.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+
+namespace nyx {
+
+// Answers of the Windows version queries, as Windows gives them.
+struct WindowsVersion {
+  uint32_t major = 0;
+  uint32_t minor = 0;
+  uint32_t build = 0;
+  uint32_t platformId = 0;       // 1 = 9x family, 2 = NT family
+  std::string csdVersion;        // service-pack text; may hold NULs after the text
+  bool extendedAvailable = false;  // the extended query answered
+  uint16_t servicePackMajor = 0;
+  uint16_t servicePackMinor = 0;
+  uint16_t suiteMask = 0;
+  uint8_t productType = 0;
+};
+
+enum class MessageBoxIcon { None, Information, Warning, Error };
+
+class SystemServices {
+ public:
+  virtual ~SystemServices() = default;
+
+  // --- Windows version -----------------------------------------------------
+  virtual WindowsVersion QueryVersion() = 0;
+  // True when the setup runs on 64-bit Windows; nullopt when the query is not
+  // available (old Windows).
+  virtual std::optional<bool> QueryRunsOn64BitWindows() = 0;
+
+  // --- The program's own file ------------------------------------------------
+  virtual std::string OwnModulePath() = 0;   // full path of the running program
+  virtual std::string OwnCommandLine() = 0;  // the arguments, without the program name
+  // An RCDATA resource of the program's own file; nullopt when absent.
+  virtual std::optional<Bytes> OwnRcData(int id) = 0;
+  // Entry `id` of the program's string table, in the language-neutral block.
+  virtual std::optional<std::string> OwnString(int id) = 0;
+
+  // --- Text in the system's ANSI code page -----------------------------------
+  virtual std::string AnsiToUtf8(const Bytes& text) = 0;
+  virtual Bytes Utf8ToAnsi(const std::string& text) = 0;
+
+  // --- Locale and clock --------------------------------------------------------
+  // The language id of the system locale; nullopt when Windows cannot say.
+  virtual std::optional<uint16_t> SystemDefaultLanguageId() = 0;
+  // Milliseconds since Windows started; seeds pseudo-random choices.
+  virtual uint32_t TickCount() = 0;
+  // The current date and time in the system's general format (short date,
+  // blank, long time), as log lines begin.
+  virtual std::string NowText() = 0;
+
+  // --- Sound -----------------------------------------------------------------
+  // Plays a WAV file asynchronously, without the default sound and without
+  // waiting for a busy device.
+  virtual bool PlayWaveFile(const std::string& path, bool loop) = 0;
+  virtual void StopWave() = 0;
+  // Sends a command string to the multimedia interface.
+  virtual bool SendMciCommand(const std::string& command) = 0;
+
+  // --- User interface ----------------------------------------------------------
+  virtual void InitCommonControls() = 0;
+  // The title of the task-bar entry and of message boxes.
+  virtual void SetApplicationTitle(const std::string& title) = 0;
+  virtual void ShowMessageBox(const std::string& text, const std::string& title,
+                              MessageBoxIcon icon) = 0;
+};
+
+}  // namespace nyx

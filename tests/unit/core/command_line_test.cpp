@@ -1,0 +1,71 @@
+#include "core/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace nyx {
+namespace {
+
+struct LocateCase {
+  const char* raw;
+  const char* setupFolder;
+  const char* exeFolder;
+  const char* commandLine;
+};
+
+TEST(LocateSetup, FindsTheFolderOfALeadingDefinitionPath) {
+  const LocateCase cases[] = {
+      {"", "C:\\dist", "", ""},
+      {"/SILENT /CLEAR", "C:\\dist", "", "/SILENT /CLEAR"},
+      {"D:\\builds\\app\\NYXset.dat /SILENT", "D:\\builds\\app", "C:\\dist", "/SILENT"},
+      {"  D:\\builds\\app\\nyxset.dat   ", "D:\\builds\\app", "C:\\dist", ""},
+      {"D:\\NYXSET.DAT/DATDIAG", "D:", "C:\\dist", "/DATDIAG"},
+      {"\\\\server\\share\\NYXset.dat /PS", "\\\\server\\share", "C:\\dist", "/PS"},
+      // A calling program quotes a path with blanks.
+      {"\"D:\\My Builds\\NYXset.dat\" /VERYSILENT", "D:\\My Builds", "C:\\dist", "/VERYSILENT"},
+  };
+  for (const auto& c : cases) {
+    const SetupLocation loc = LocateSetup("C:\\dist\\setup.exe", c.raw);
+    EXPECT_EQ(loc.SetupFolder, c.setupFolder) << c.raw;
+    EXPECT_EQ(loc.ExeFolder, c.exeFolder) << c.raw;
+    EXPECT_EQ(loc.CommandLine, c.commandLine) << c.raw;
+  }
+}
+
+TEST(HasSwitch, FindsSwitchesAnywhereInAnyCase) {
+  struct Case {
+    const char* line;
+    Switch s;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"/silent", Switch::Silent, true},
+      {"x/SiLeNtx", Switch::Silent, true},
+      {"/VERYSILENT", Switch::Silent, false},
+      {"/PS", Switch::PatchStub, true},
+      {"/NOAUTORUN", Switch::NoAutorun, true},
+      {"/TESTXP64", Switch::TestXp64, true},
+      {"", Switch::DatDiag, false},
+      // "/DIAG" counts only as the whole command line.
+      {"/DIAG", Switch::Diag, true},
+      {"/diag", Switch::Diag, true},
+      {"/DIAG /SILENT", Switch::Diag, false},
+      {" /DIAG", Switch::Diag, false},
+      {"/DATDIAG", Switch::Diag, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HasSwitch(c.line, c.s), c.expected) << c.line;
+}
+
+TEST(SwitchTable, EverySwitchIsUpperCaseAndUnique) {
+  size_t n = 0;
+  const SwitchEntry* table = SwitchTable(&n);
+  EXPECT_EQ(n, 17u);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string text = table[i].text;
+    EXPECT_EQ(text[0], '/');
+    for (char c : text) EXPECT_FALSE(c >= 'a' && c <= 'z') << text;
+    for (size_t j = i + 1; j < n; ++j) EXPECT_NE(text, table[j].text);
+  }
+}
+
+}  // namespace
+}  // namespace nyx
