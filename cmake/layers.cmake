@@ -10,7 +10,7 @@ set(NYX_LAYER_RULES
   "engine:base format platform core engine"
   "flow:base format platform core engine flow"
   "startup:base format platform core engine flow startup"
-  "ui:base format platform core engine flow startup ui"
+  "ui:base format platform core flow startup ui"
 )
 
 add_custom_target(nyx_layer_check

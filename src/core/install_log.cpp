@@ -61,13 +61,7 @@ bool SetupRunsFromTempFolder(const RunContext& ctx) {
 }
 
 [[noreturn]] void LogCannotBeCreated(RunContext& ctx) {
-  ctx.State.TheCaptionLine = kLogCannotBeCreated;
-  if (ctx.SilentLevel == 2) {
-    WriteReturnError(ctx, kLogCannotBeCreatedShort);
-  } else {
-    ShowNotice(ctx, kLogCannotBeCreated);
-  }
-  EndSetup(ctx);
+  EndWithMessage(ctx, kLogCannotBeCreated, kLogCannotBeCreatedShort);
 }
 
 // --- WriteLogHeader ---------------------------------------------------------------
@@ -137,22 +131,18 @@ void AddPreliminaryInfo(RunContext& ctx, Lines& out) {
   out.push_back(std::string("Uninstall Support: ") +
                 (s.UninstallerFileName.empty() ? "DISABLED" : "ENABLED"));
   out.push_back(std::string("Installation Type: ") + SetupTypeName(s.DeclaredType));
-  const bool effectivePatch = s.Type == SetupType::Patch;
+  const SetupType type = ctx.State.Type;
+  const bool effectivePatch = type == SetupType::Patch;
   if (effectivePatch && s.DeclaredType == SetupType::Patch) {
     out.push_back("Patch Version FOUND: " + ctx.State.OldProgramName);
     out.push_back("Patch Version location: " + ctx.State.OldInstallFolder);
   } else if (effectivePatch) {
     out.push_back("Upgrade Version FOUND: " + ctx.State.OldProgramName);
     out.push_back("Upgrade Version location: " + ctx.State.OldInstallFolder);
-  } else if (s.Type == SetupType::Application && s.DeclaredType != SetupType::Application) {
+  } else if (type == SetupType::Application && s.DeclaredType != SetupType::Application) {
     out.push_back("NO VERSIONS FOUND FOR UPGRADING");
   }
-  // The variants of the third wizard style are reported by their own names.
-  std::string guiType = s.WizardStyle;
-  if (s.Wizard4) guiType = "WIZARD4";
-  if (s.Wizard5) guiType = "WIZARD5";
-  if (s.Wizard6) guiType = "WIZARD6";
-  out.push_back("GUI Type: " + guiType);
+  out.push_back("GUI Type: " + s.GuiType);
   if (!s.LeftImage.empty()) out.push_back("Wizard Left Image: " + s.LeftImage);
   if (!s.SmallImage.empty()) out.push_back("Wizard Small Image: " + s.SmallImage);
   out.push_back("Installation Source: " + ctx.SetupFolder);
@@ -176,7 +166,7 @@ void AddWindowsAndUser(RunContext& ctx, Lines& out) {
   out.push_back(std::string("Running Under 64-Bit Windows: ") + (ctx.Os.Is64Bit ? "Yes" : "No"));
   if (Contains(Upper(s.NoInstall), "ALL32BIT")) out.push_back("THIS IS A 64-BIT OS ONLY INSTALL!");
   out.push_back(std::string("Requires Elevated Admin Priviledges on Windows 7/Vista/2008: ") +
-                (s.RequiresElevatedAdmin ? "YES" : "NO or N/A"));
+                (ctx.State.RequiresElevatedAdmin ? "YES" : "NO or N/A"));
   out.push_back("Windows folder detected: " + f.WindowsFolder);
   if (ctx.Os.Is64Bit) {
     out.push_back("System folder detected (64-bit): " + f.SystemFolder);
@@ -316,7 +306,7 @@ void WriteReturnError(RunContext& ctx, const std::string& text) {
 }
 
 void KeepLogRequested(RunContext& ctx) {
-  ctx.Settings.KeepLogFile = true;
+  ctx.Flags.KeepLogRequested = true;
   ctx.platform.ShowMessageBox(
       "The installation log file will be kept. It will be named Install Log-" + ctx.Settings.Name +
           ".txt.  It will likely be written in one of the following locations (in order of most "

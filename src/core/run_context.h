@@ -28,31 +28,22 @@ struct KnownFolders {
   bool AdminFoldersUsed = false;   // the definition names folders of all users
 };
 
-// One file line of the INSTALL section, or a support entry of the driver.
-struct InstallEntry {
-  std::string Source;
-  std::string Destination;
-  int16_t ErrorMode = 1;
-  int16_t OverwriteMode = 0;
-  bool IsUninstaller = false;  // the reserved first entry with uninstall support
-};
-
-// One UPGRADEFILES entry: a file (or pattern) of the earlier version and
-// where it goes in the new one.
-struct UpgradeFileEntry {
-  std::string OldPath;
-  std::string NewPath;
-};
-
-// What one install run did and decided: the engine's lists, counters and
-// flags, used by the roll-back and the uninstall data.
+// What one install attempt did and decided: the engine's lists, counters and
+// flags, used by the roll-back and the uninstall data. Every attempt starts
+// from a fresh one (InstallFlow::Run), so a retry after a stop never sees the
+// backups, folders or flags of the attempt before it.
 struct InstallRun {
+  // This attempt's copy of the parsed entries; the driver appends its
+  // support entries and the copy fills in the folders.
   std::vector<InstallEntry> Entries;
   std::vector<UpgradeFileEntry> UpgradeFiles;
   std::vector<std::string> InstalledFileList;
   std::vector<std::string> CreatedFolders;
   bool AbortInstall = false;
   bool CancelAllowed = false;
+  // Progress steps for the wizard's activity bar: SHOWPROGRESSBAR: and the
+  // wizard in use.
+  bool ProgressBarOn = false;
   bool RollbackByUninstaller = false;
   // The uninstall definition file written for this install (full path);
   // empty until it is written.
@@ -72,6 +63,36 @@ struct InstallRun {
   bool OverwriteIndexUsed = false;
   // The redirection state changed by the last system file, to be restored.
   bool RedirectionChanged = false;
+  // OPENPROGRAM:, OPENREADME: and ARPICON: with this attempt's program folder.
+  std::string ProgramToOpen;
+  std::string ReadmeToOpen;
+  std::string ArpIcon;
+};
+
+// Whose link locations the definition names (found by the first keyword pass).
+enum class LinkScope { None, AllUsers, CurrentUser };
+
+// What the user chose in the windows, as plain data: the windows show and
+// change it, the install flow and the engine read it. Silent runs keep the
+// defaults the definition gives.
+struct InstallChoices {
+  // The link check boxes: Programs folder, Start Menu, Desktop.
+  bool ProgramsLink = true;
+  bool StartMenuLink = true;
+  bool DesktopLink = true;
+  // The link-scope box ("for all users" or "for me only") left ticked; a
+  // cleared box moves the links to the other scope (SHOWLINKCHANGEOPTION:).
+  bool KeepLinkScope = true;
+  // The finish screen's offers and the completion window's restart choice.
+  bool OpenProgram = false;
+  bool OpenReadme = false;
+  bool NoRestartNow = false;
+};
+
+// What a notice window shows.
+struct Notice {
+  std::string text;
+  std::string caption;  // empty: the window's own caption
 };
 
 // State shared by the windows and the engine.
@@ -80,14 +101,22 @@ struct InstallState {
   bool ProgramPathMade = false;   // the window created the program folder
   std::string InitCurrentDir;     // the setup folder, where the distribution lies
   std::string progpath;           // the default program path of the main window
-  // "true" when the default folder (progpath \ INITIALFOLDER:) already
-  // existed when the main window computed it, "false" when it did not.
-  std::string dlpath;
+  // The default folder (progpath \ INITIALFOLDER:) already existed when the
+  // load computed it.
+  bool DefaultFolderExisted = false;
   // The parent folders that the folder confirmation created above the
   // program folder, deepest first; the uninstaller removes them.
   std::vector<std::string> CreatedFolderList;
-  // Whose link locations the definition names: "ALL", "USER" or empty.
-  std::string LinkScope;
+  LinkScope Links = LinkScope::None;
+  InstallChoices Choices;
+  // The wizard's layout at this screen size has no room for the Programs box.
+  bool ProgramsLinkBoxHidden = false;
+  // The effective setup type: the declared TYPE:, or "Patch" for an upgrade
+  // that found the earlier installation it works on.
+  SetupType Type = SetupType::Application;
+  // The header's "requires elevated admin" line: REQUIREDADMIN: or a run
+  // that was not started by the bootstrapper.
+  bool RequiresElevatedAdmin = false;
   std::string thelet;             // the drive letter chosen in the main window
   int InstallRights = 1;          // 1 all users, 2 a non-administrator for himself
   bool AdminAccount = true;
@@ -95,8 +124,6 @@ struct InstallState {
   // the upgrade search; an empty name means none was found.
   std::string OldProgramName;
   std::string OldInstallFolder;
-  std::string TheCaptionLine;     // text of the next notice
-  std::string TheCaptionFrmCapt;  // caption of the next notice; cleared when used
   bool PatchReboot = false;       // the notice offers "do not restart now"
   bool DoingTheInstall = false;
   // Where the disclaimer window takes its text: 1 the file DFullFileToOpen
@@ -146,6 +173,7 @@ struct RunFlags {
   bool AnimationUnavailable = false;
   int AudioState = 0;  // 0 no music, 1 playing, 2 deferred until the main window loads
   bool OfferKeepLog = false;
+  bool KeepLogRequested = false;  // Alt+F12: keep the log whatever KEEPLOGFILE: says
   bool RemoveLogRequested = false;
   bool RestartRequest = false;
   bool ShellRefreshRequest = false;
@@ -186,9 +214,9 @@ struct RunContext {
   SystemFacts Facts;
   AudioPlayback Audio;
 
-  // Shows State.TheCaptionLine in the notice window, modally. Wired by the
-  // program to the notice window; the window logic lives above this layer.
-  std::function<void(RunContext&)> showNotice;
+  // Shows a notice window, modally. Wired by the program to the notice
+  // window; the window logic lives above this layer.
+  std::function<void(RunContext&, const Notice&)> showNotice;
   // Shows the splash window, whose end hands the run over to the main
   // window. Wired like showNotice; unset, the start-up shows no splash.
   std::function<void(RunContext&)> showSplash;

@@ -96,7 +96,7 @@ void ReadType(RunContext& ctx, const KeyLine& l) {
                                 {"UPGRADEONLY", SetupType::UpgradeOnly}};
   const std::string v = Upper(l.value);
   for (const Name& n : kTypes)
-    if (v == n.text) S(ctx).Type = n.type;
+    if (v == n.text) S(ctx).DeclaredType = n.type;
 }
 
 const std::vector<Key>& ProgramInfoKeys() {
@@ -209,13 +209,25 @@ const std::vector<Key>& RequirementKeys() {
 
 void ReadGuiType(RunContext& ctx, const KeyLine& l, ParsePass pass) {
   if (pass != ParsePass::Early) return;
+  struct Name {
+    const char* text;
+    WizardStyle style;
+  };
+  static const Name kStyles[] = {
+      {"WIZARD1", WizardStyle::Wizard1}, {"WIZARD2", WizardStyle::Wizard2},
+      {"WIZARD3", WizardStyle::Wizard3}, {"WIZARD4", WizardStyle::Wizard3},
+      {"WIZARD5", WizardStyle::Wizard3}, {"WIZARD6", WizardStyle::Wizard3},
+      {"CLASSIC", WizardStyle::Classic}};
   std::string v = Upper(l.value);
   if (v == "WIZARD") v = "WIZARD1";
-  if (v == "WIZARD4") S(ctx).Wizard4 = true;
-  if (v == "WIZARD5") S(ctx).Wizard5 = true;
-  if (v == "WIZARD6") S(ctx).Wizard6 = true;
-  if (v == "WIZARD4" || v == "WIZARD5" || v == "WIZARD6") v = "WIZARD3";
-  S(ctx).WizardStyle = v;
+  SetupSettings& s = S(ctx);
+  if (v == "WIZARD4") s.Wizard4 = true;
+  if (v == "WIZARD5") s.Wizard5 = true;
+  if (v == "WIZARD6") s.Wizard6 = true;
+  s.GuiType = v;
+  s.Style = WizardStyle::Unknown;
+  for (const Name& n : kStyles)
+    if (v == n.text) s.Style = n.style;
 }
 
 // A picture named relative to the setup folder.
@@ -445,7 +457,7 @@ std::vector<Key> PublisherKeys() {
 
 void ResetDefaults(RunContext& ctx) {
   SetupSettings& s = S(ctx);
-  s.Type = SetupType::Application;
+  s.DeclaredType = SetupType::Application;
   s.ProgramsCheckVisible = s.ProgramsCheckValue = true;
   s.DesktopCheckVisible = s.DesktopCheckValue = true;
   s.StartMenuCheckVisible = false;
@@ -472,7 +484,7 @@ void ResetDefaults(RunContext& ctx) {
 }
 
 void ReadSilentSwitches(RunContext& ctx) {
-  const SetupType t = S(ctx).Type;
+  const SetupType t = S(ctx).DeclaredType;
   if (t == SetupType::Application) return;
   if (HasSwitch(ctx.CommandLine, Switch::Silent)) ctx.SilentLevel = std::max(ctx.SilentLevel, 1);
   if (HasSwitch(ctx.CommandLine, Switch::VerySilent)) ctx.SilentLevel = 2;
@@ -481,8 +493,7 @@ void ReadSilentSwitches(RunContext& ctx) {
 void AfterProgramInfo(RunContext& ctx) {
   SetupSettings& s = S(ctx);
   s.UpgradeTargetCount = static_cast<int>(s.UpgradeTargets.size());
-  s.DeclaredType = s.Type;
-  if (s.Patch5xFormatFlag && s.Type == SetupType::Patch) {
+  if (s.Patch5xFormatFlag && s.DeclaredType == SetupType::Patch) {
     s.Name = Trim(s.Version);
     s.Version.clear();
   }
@@ -500,7 +511,7 @@ void CheckNameAndUninstallSupport(RunContext& ctx) {
     return;
   }
   s.UninstallerFileName.clear();
-  if (s.Type != SetupType::Patch) {
+  if (s.DeclaredType != SetupType::Patch) {
     const bool timerWasRunning = ctx.Flags.Timer1Running;
     ctx.Flags.Timer1Running = false;
     ShowNotice(ctx, Message(ctx, msg::NoUninstaller));
@@ -545,7 +556,7 @@ void ParseSettings(RunContext& ctx, ParsePass pass) {
   WalkSection(ctx, Section::Prerequisites, RequirementKeys());
   if (ctx.sectionReaders.Prerequisites) ctx.sectionReaders.Prerequisites(ctx, pass);
 
-  if (pass == ParsePass::Full && S(ctx).WizardStyle == "CLASSIC" &&
+  if (pass == ParsePass::Full && S(ctx).Style == WizardStyle::Classic &&
       !ctx.Flags.AnimationUnavailable)
     ctx.Flags.AnimationOff = false;
   WalkSection(ctx, Section::Gui, GuiKeys(pass));

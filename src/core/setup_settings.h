@@ -26,6 +26,26 @@ struct FileTypeAssociation {
   std::string Icon;
 };
 
+// One file line of the INSTALL section, or a support entry of the driver.
+struct InstallEntry {
+  std::string Source;
+  std::string Destination;
+  int16_t ErrorMode = 1;
+  int16_t OverwriteMode = 0;
+  bool IsUninstaller = false;  // the reserved first entry with uninstall support
+};
+
+// One UPGRADEFILES entry: a file (or pattern) of the earlier version and
+// where it goes in the new one.
+struct UpgradeFileEntry {
+  std::string OldPath;
+  std::string NewPath;
+};
+
+// GUITYPE:, as the windows use it; WIZARD4 to WIZARD6 are the third style
+// with the variants below. Another value shows no window at all.
+enum class WizardStyle { Wizard1, Wizard2, Wizard3, Classic, Unknown };
+
 constexpr int kMaxUpgradeTargets = 100;
 constexpr int kUseLanguageAutomatic = 0;
 constexpr int kUseLanguageChoose = 999;
@@ -38,8 +58,7 @@ struct SetupSettings {
   std::string InitialFolder;
   std::string InitialBasePath;
   int16_t UninstallSupport = 1;
-  SetupType Type = SetupType::Application;
-  SetupType DeclaredType = SetupType::Application;
+  SetupType DeclaredType = SetupType::Application;  // TYPE: as written
   std::string PatchInfo;
   std::vector<UpgradeTarget> UpgradeTargets;
   int UpgradeTargetCount = 0;
@@ -65,7 +84,8 @@ struct SetupSettings {
   bool NoLimitOs = true;
 
   // --- GUI ---
-  std::string WizardStyle = "WIZARD1";  // GUITYPE:, fixed by the early pass
+  WizardStyle Style = WizardStyle::Wizard1;  // GUITYPE:, fixed by the early pass
+  std::string GuiType = "WIZARD1";           // GUITYPE: as the log names it
   bool Wizard4 = false;
   bool Wizard5 = false;
   bool Wizard6 = false;
@@ -120,6 +140,10 @@ struct SetupSettings {
   std::string Publisher;
   std::string PublisherUrl;
   std::string SupportUrl;
+
+  // --- sections read by the full pass ---
+  std::vector<InstallEntry> InstallEntries;
+  std::vector<UpgradeFileEntry> UpgradeFiles;
 
   // --- derived ---
   std::string ProgramFileStem;

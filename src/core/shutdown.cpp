@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "core/audio.h"
+#include "core/install_log.h"
 #include "core/run_context.h"
 
 namespace nyx {
@@ -46,13 +47,24 @@ void EndSetup(RunContext& ctx) {
   std::abort();  // not reached: ExitProcess does not return
 }
 
-void ShowNotice(RunContext& ctx, const std::string& text) {
-  ctx.State.TheCaptionLine = text;
-  if (ctx.showNotice) ctx.showNotice(ctx);
+void ShowNotice(RunContext& ctx, const std::string& text, const std::string& caption) {
+  if (ctx.showNotice) ctx.showNotice(ctx, Notice{text, caption});
 }
 
 void FatalNotice(RunContext& ctx, const std::string& text) {
   ShowNotice(ctx, text);
+  EndSetup(ctx);
+}
+
+void TellUser(RunContext& ctx, const std::string& notice, const std::string& returnError) {
+  if (ctx.SilentLevel == 2)
+    WriteReturnError(ctx, returnError);
+  else
+    ShowNotice(ctx, notice);
+}
+
+void EndWithMessage(RunContext& ctx, const std::string& notice, const std::string& returnError) {
+  TellUser(ctx, notice, returnError);
   EndSetup(ctx);
 }
 

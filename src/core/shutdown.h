@@ -14,8 +14,17 @@ struct RunContext;
 // Shows `text` in the notice window, then EndSetup.
 [[noreturn]] void FatalNotice(RunContext& ctx, const std::string& text);
 
-// Shows `text` in the notice window and returns when the user closed it.
-void ShowNotice(RunContext& ctx, const std::string& text);
+// Shows `text` in the notice window (with `caption`, or the window's own) and
+// returns when the user closed it.
+void ShowNotice(RunContext& ctx, const std::string& text, const std::string& caption = {});
+
+// Tells the user `notice`, or in a very silent run writes `returnError` to
+// the return-error file for the calling program.
+void TellUser(RunContext& ctx, const std::string& notice, const std::string& returnError);
+
+// The one way to end a run with a message: TellUser, then EndSetup.
+[[noreturn]] void EndWithMessage(RunContext& ctx, const std::string& notice,
+                                 const std::string& returnError);
 
 // Deletes the temporary files that a failed or stopped install leaves:
 // NYXTEMP.GIF, NYXAnimSupport.exe, NYXIU.EXE and the uninstaller's copy.

@@ -8,6 +8,7 @@
 #include "engine/com_registration.h"
 #include "engine/file_routines.h"
 #include "engine/folders.h"
+#include "engine/install_failure.h"
 #include "core/install_log.h"
 #include "core/messages.h"
 #include "core/run_context.h"
@@ -91,13 +92,8 @@ class Copier {
 
 void Copier::Raise(uint32_t number, const std::string& description) {
   if (entry_ && entry_->ErrorMode == 0) return;
-  if (ctx_.Run.OverwriteIndex) {
-    ctx_.Run.OverwriteIndex->Close();
-    ctx_.Run.OverwriteIndex.reset();
-  }
-  WriteCriticalErrorBlock(ctx_, number, description);
-  RemoveTemporaryFiles(ctx_);
-  FailInstall(ctx_);
+  const InstallError error{number, description};
+  FailInstall(ctx_, &error);
 }
 
 void Copier::Stop(uint32_t number, const std::string& description) {
@@ -111,7 +107,7 @@ void Copier::RaiseLastError(uint32_t number) {
 }
 
 void Copier::InUse(const std::string& target, bool systemFile, bool is64Bit) {
-  if (ctx_.State.InstallRights == 2) FailInstall(ctx_);
+  if (ctx_.State.InstallRights == 2) FailInstall(ctx_, nullptr);
   if (systemFile)
     WriteLogLine(ctx_, is64Bit ? " - Call InUseProcess (64-bit)" : " - Call InUseProcess (32-bit)");
   HandleFileInUse(ctx_, ++ctx_.Run.InUseCount, entry_->Source, target, systemFile, is64Bit);
@@ -129,7 +125,7 @@ void Copier::SetAttributesQuietly(const std::string& path, uint32_t attributes) 
 }
 
 void Copier::Progress() {
-  if (!ctx_.Settings.ShowProgressBar || stepsGiven_ >= kProgressSteps) return;
+  if (!ctx_.Run.ProgressBarOn || stepsGiven_ >= kProgressSteps) return;
   ++stepsGiven_;
   if (ctx_.engineHooks.ProgressStep) ctx_.engineHooks.ProgressStep(ctx_);
 }
@@ -223,7 +219,7 @@ void Copier::Run() {
   for (size_t i = 0; i < run.Entries.size() && !run.AbortInstall; ++i) ProcessEntry(i);
   entry_ = nullptr;
 
-  while (stepsGiven_ < kProgressSteps && ctx_.Settings.ShowProgressBar) Progress();
+  while (stepsGiven_ < kProgressSteps && ctx_.Run.ProgressBarOn) Progress();
   if (run.OverwriteIndex) {
     WriteLogText(ctx_, "");
     WriteLogLine(ctx_, " - Close overwrite index file");
@@ -591,7 +587,7 @@ void Copier::CopyWildcardFile(const std::string& from, const std::string& to) {
   if (!DeleteTarget(to)) {
     // In use: parked for the restart like a single file, then on with the
     // next file of the folder.
-    if (ctx_.State.InstallRights == 2) FailInstall(ctx_);
+    if (ctx_.State.InstallRights == 2) FailInstall(ctx_, nullptr);
     HandleFileInUse(ctx_, ++ctx_.Run.InUseCount, from, to, false, false);
     ctx_.Run.InstalledFileList.push_back(to);
     return;
@@ -668,24 +664,6 @@ std::vector<size_t> PlanFolderSteps(size_t folders, size_t missing) {
   const size_t width = folders <= missing + 1 ? 1 : (folders - 1) / missing;
   for (size_t f = 0; f < folders && steps.size() < missing; f += width) steps.push_back(f);
   return steps;
-}
-
-void FailInstall(RunContext& ctx) {
-  CloseInstallLog(ctx);
-  ctx.Flags.OfferKeepLog = true;
-  if (ctx.SilentLevel != 2 && ctx.engineHooks.ClosePleaseWait) ctx.engineHooks.ClosePleaseWait(ctx);
-  RollBack(ctx);
-  if (ctx.SilentLevel == 2) {
-    WriteReturnError(ctx, kInstallFailedReturnError);
-  } else {
-    ShowNotice(ctx, Message(ctx, msg::InstallFailed));
-  }
-  if (ctx.Flags.RemoveLogRequested && !ctx.Log.LogFilePath.empty()) {
-    ctx.platform.SetAttributes(ctx.Log.LogFilePath, attr::Normal);
-    RollBack(ctx);
-  }
-  ctx.Flags.OfferKeepLog = false;
-  EndSetup(ctx);
 }
 
 void CopyFiles(RunContext& ctx) { Copier(ctx).Run(); }

@@ -17,7 +17,6 @@ constexpr char kNotInstalledNotice[] =
     "successfully, but be aware that it may not do so and you may wish to just uninstall it.";
 constexpr char kFilesExistReturnError[] =
     "One or more of the files that need to be installed already exist in the target folder.";
-constexpr char kInstallFailedReturnError[] = "An error occurred while trying to install.";
 
 void CopyFiles(RunContext& ctx);
 
@@ -29,9 +28,5 @@ std::vector<size_t> PlanProgressEntries(size_t entryCount);
 // (0-based) that give one step each, for `folders` folders and `missing`
 // steps.
 std::vector<size_t> PlanFolderSteps(size_t folders, size_t missing);
-
-// The fatal end of a failed copy: roll-back, message 37 (or the return-error
-// file in a very silent run), EndSetup.
-[[noreturn]] void FailInstall(RunContext& ctx);
 
 }  // namespace nyx

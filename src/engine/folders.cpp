@@ -244,10 +244,14 @@ void InsertInInstallDestinations(RunContext& ctx) {
     e.Destination = Replaced(e.Destination, kProgramFolderKeyword, ctx.State.ProgramPath);
 }
 
+// The parsed values stay as written; this attempt's folder goes into its own
+// copies, so that a retry into another folder resolves them afresh.
 void InsertInFinishingValues(RunContext& ctx) {
-  SetupSettings& s = ctx.Settings;
-  for (std::string* value : {&s.ProgramToOpen, &s.ReadmeToOpen, &s.ArpIcon})
-    *value = Replaced(*value, kProgramFolderKeyword, ctx.State.ProgramPath);
+  const SetupSettings& s = ctx.Settings;
+  const std::string& folder = ctx.State.ProgramPath;
+  ctx.Run.ProgramToOpen = Replaced(s.ProgramToOpen, kProgramFolderKeyword, folder);
+  ctx.Run.ReadmeToOpen = Replaced(s.ReadmeToOpen, kProgramFolderKeyword, folder);
+  ctx.Run.ArpIcon = Replaced(s.ArpIcon, kProgramFolderKeyword, folder);
 }
 
 // One step per list that may hold <PROGRAMFOLDER>, in this order. The lists

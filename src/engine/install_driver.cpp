@@ -17,12 +17,12 @@ namespace {
 constexpr double kSupportMinimumKb = 100;
 
 bool Patch(const RunContext& ctx) {
-  return ctx.Settings.Type == SetupType::Patch && ctx.Settings.DeclaredType == SetupType::Patch;
+  return ctx.State.Type == SetupType::Patch && ctx.Settings.DeclaredType == SetupType::Patch;
 }
 bool Upgrade(const RunContext& ctx) {
-  return ctx.Settings.Type == SetupType::Patch && ctx.Settings.DeclaredType != SetupType::Patch;
+  return ctx.State.Type == SetupType::Patch && ctx.Settings.DeclaredType != SetupType::Patch;
 }
-bool PatchOrUpgrade(const RunContext& ctx) { return ctx.Settings.Type == SetupType::Patch; }
+bool PatchOrUpgrade(const RunContext& ctx) { return ctx.State.Type == SetupType::Patch; }
 
 bool Redirects(const RunContext& ctx) { return ctx.Settings.InstallAs64Bit && ctx.Os.Is64Bit; }
 
@@ -44,7 +44,7 @@ void RedirectionOn(RunContext& ctx) {
 }
 
 void Progress(RunContext& ctx) {
-  if (ctx.Settings.ShowProgressBar && ctx.engineHooks.ProgressStep) ctx.engineHooks.ProgressStep(ctx);
+  if (ctx.Run.ProgressBarOn && ctx.engineHooks.ProgressStep) ctx.engineHooks.ProgressStep(ctx);
 }
 
 // Begin and end lines of a step, with the step between them.
@@ -144,8 +144,15 @@ void AddSupportEntries(RunContext& ctx) {
 }
 
 void RunInstall(RunContext& ctx) {
+  // A fresh attempt: nothing of an earlier stopped attempt (its backup folder
+  // numbers, its open index, its lists) may steer this one.
+  ctx.Run = InstallRun{};
+  ctx.Run.Entries = ctx.Settings.InstallEntries;
+  ctx.Run.UpgradeFiles = ctx.Settings.UpgradeFiles;
+
   // 1-2: flags, the log and its header.
-  if (!ctx.Flags.WizardActive) ctx.Settings.ShowProgressBar = false;
+  // Without the wizard there is no activity bar to move.
+  ctx.Run.ProgressBarOn = ctx.Settings.ShowProgressBar && ctx.Flags.WizardActive;
   ctx.Run.CancelAllowed = true;
   ctx.Run.RollbackByUninstaller = false;
   CreateInstallLog(ctx);

@@ -6,9 +6,10 @@ namespace nyx {
 
 struct RunContext;
 
-// Returns after success, and after a stop caused by existing files (then
-// State.DoingTheInstall is false and the window goes back to the folder
-// choice). Fatal errors end the process inside.
+// Every call is one attempt from a fresh InstallRun (the parsed entries
+// copied in). Returns after success, and after a stop caused by existing
+// files (then State.DoingTheInstall is false and the window goes back to the
+// folder choice). Fatal errors end the process inside.
 void RunInstall(RunContext& ctx);
 
 // Writes the uninstaller image to the temporary folder and points the

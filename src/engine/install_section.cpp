@@ -45,7 +45,7 @@ bool IsMultiFileSystemLine(const RunContext& ctx, const std::string& line) {
 }
 
 void ReadInstallSection(RunContext& ctx) {
-  std::vector<InstallEntry>& entries = ctx.Run.Entries;
+  std::vector<InstallEntry>& entries = ctx.Settings.InstallEntries;
   entries.clear();
   if (!ctx.Settings.UninstallerFileName.empty()) {
     InstallEntry uninstaller;

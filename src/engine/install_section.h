@@ -11,7 +11,7 @@ constexpr char kMultiFileSystemError[] =
     "NYXset.dat error: You cannot use multi-file copy lines (i.e. *.*) with files going into the "
     "System folder.  You must list any System files one by one.";
 
-// Reads the INSTALL section into ctx.Run.Entries (the full parser pass calls
+// Reads the INSTALL section into ctx.Settings.InstallEntries (the full parser pass calls
 // it). With uninstall support the first entry is reserved for the
 // uninstaller.
 void ReadInstallSection(RunContext& ctx);

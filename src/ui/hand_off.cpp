@@ -3,8 +3,6 @@
 #include <string>
 
 #include "core/command_line.h"
-#include "core/install_log.h"
-#include "core/messages.h"
 #include "core/run_context.h"
 #include "core/shutdown.h"
 #include "startup/startup_sequence.h"
@@ -15,59 +13,24 @@ namespace nyx::ui {
 
 namespace {
 
-constexpr char kNoEarlierInstallationReturnError[] =
-    "No previous installation could be found to upgrade.  This installation is an upgrade for "
-    "prior versions.  One of these prior versions could not be found on your computer and so "
-    "thus there is nothing to upgrade.";
-
-constexpr int kPatchNextMode = 1;
-constexpr int kUpgradeMode = 2;      // declared ApplicationWithUpgradeSupport
-constexpr int kUpgradeOnlyMode = 3;  // declared UpgradeOnly
-
-bool IsWizardStyle(const std::string& style) {
-  return style == "WIZARD1" || style == "WIZARD2" || style == "WIZARD3";
-}
-
-bool EarlierInstallationFound(RunContext& ctx) {
-  const auto& find = ctx.installWindowHooks.FindEarlierInstallation;
-  return find && find(ctx);
-}
-
-// An UpgradeOnly setup with nothing to upgrade: the notice, or in a very
-// silent run the return-error file for the calling program.
-[[noreturn]] void NothingToUpgrade(RunContext& ctx) {
-  if (ctx.SilentLevel == 2) {
-    WriteReturnError(ctx, kNoEarlierInstallationReturnError);
-    EndSetup(ctx);
-  }
-  FatalNotice(ctx, Message(ctx, msg::NoEarlierInstallation));
-}
-
-// The effective type of an upgrade setup: "Patch" when it found the earlier
-// installation it works on. Returns true when the type became "Patch"; the
-// declared type stays as parsed.
-bool SettleUpgradeType(RunContext& ctx) {
-  SetupType& type = ctx.Settings.Type;
-  if (type == SetupType::ApplicationWithUpgradeSupport) {
-    type = EarlierInstallationFound(ctx) ? SetupType::Patch : SetupType::Application;
-    return type == SetupType::Patch;
-  }
-  if (type == SetupType::UpgradeOnly) {
-    if (!EarlierInstallationFound(ctx)) NothingToUpgrade(ctx);
-    type = SetupType::Patch;
-    return true;
-  }
-  return false;
+InstallNowSteps InstallNowStepsOf(const HandOffSteps& steps, InstallFlow& flow) {
+  return steps.installNow ? steps.installNow(flow) : InstallNowSteps::Standard(flow);
 }
 
 // The window of an interactive run, by the effective GUITYPE:; another
 // value shows none.
-void ShowMainWindow(RunContext& ctx, InstallWindow& window, const HandOffSteps& steps) {
-  const std::string& style = ctx.Settings.WizardStyle;
-  if (IsWizardStyle(style)) {
-    if (steps.showWizard) steps.showWizard(ctx, window);
-  } else if (style == "CLASSIC") {
-    if (steps.showClassic) steps.showClassic(ctx, window);
+void ShowMainWindow(RunContext& ctx, InstallFlow& flow, const HandOffSteps& steps) {
+  switch (ctx.Settings.Style) {
+    case WizardStyle::Wizard1:
+    case WizardStyle::Wizard2:
+    case WizardStyle::Wizard3:
+      if (steps.showWizard) steps.showWizard(ctx, flow);
+      break;
+    case WizardStyle::Classic:
+      if (steps.showClassic) steps.showClassic(ctx, flow);
+      break;
+    case WizardStyle::Unknown:
+      break;
   }
 }
 
@@ -75,44 +38,39 @@ void ShowMainWindow(RunContext& ctx, InstallWindow& window, const HandOffSteps& 
 
 HandOffSteps HandOffSteps::Standard() {
   HandOffSteps s;
-  s.showClassic = [](RunContext&, InstallWindow& window) { window.Show(); };
-  s.showWizard = [](RunContext& ctx, InstallWindow& window) { ShowWizard(ctx, window); };
+  s.showClassic = [](RunContext&, InstallFlow& flow) {
+    InstallWindow window(flow);
+    window.Present();
+    window.Show();
+  };
+  s.showWizard = [](RunContext&, InstallFlow& flow) { ShowWizard(flow); };
   return s;
 }
 
 void HandOff(RunContext& ctx, const HandOffSteps& steps) {
-  InstallWindow window(ctx, steps.installNow);
-  window.Load();
+  InstallFlow flow(ctx, WindowPrompts());
+  flow.Load();
 
-  if (ctx.Settings.Type == SetupType::Patch) {
+  if (ctx.State.Type == SetupType::Patch) {
     if (ctx.SilentLevel == 0) {
-      if (steps.showPatch) steps.showPatch(ctx, window);
-    } else {
-      RunSilently(ctx, window, kPatchNextMode, steps);
+      if (steps.showPatch) steps.showPatch(ctx, flow);
+    } else if (steps.patchNext) {
+      steps.patchNext(ctx, flow);
     }
     EndSetup(ctx);
   }
 
-  const bool upgrade = SettleUpgradeType(ctx);
+  const bool upgrade = flow.SettleUpgradeType();
   if (HasSwitch(ctx.CommandLine, Switch::Diag)) RunDiagnostic(ctx);
 
   if (ctx.SilentLevel == 0) {
-    ShowMainWindow(ctx, window, steps);
+    ShowMainWindow(ctx, flow, steps);
   } else if (upgrade) {
-    const bool upgradeOnly = ctx.Settings.DeclaredType == SetupType::UpgradeOnly;
-    RunSilently(ctx, window, upgradeOnly ? kUpgradeOnlyMode : kUpgradeMode, steps);
+    // A silent upgrade installs as Install Now would, with no window.
+    InstallWithoutWindow(flow, InstallNowStepsOf(steps, flow));
   }
   // No window was shown, or a silent Application run: nothing is installed.
   EndSetup(ctx);
-}
-
-void RunSilently(RunContext& ctx, InstallWindow& window, int mode, const HandOffSteps& steps) {
-  if (mode == kPatchNextMode) {
-    if (steps.patchNext) steps.patchNext(ctx, window);
-    return;
-  }
-  window.Activate();
-  window.InstallNow();
 }
 
 }  // namespace nyx::ui

@@ -137,10 +137,7 @@ void RunFinishingChoices(RunContext& ctx, const Control& doNotRestart, const Con
                          const Control& readme, const std::function<void()>& beforeRestart) {
   auto& actions = ctx.finishingActions;
   if (!Trim(ctx.Settings.MessageOnSuccess).empty() && ctx.showNotice) {
-    IgnoringErrors([&] {
-      ctx.State.TheCaptionLine = ctx.Settings.MessageOnSuccess;
-      ctx.showNotice(ctx);
-    });
+    IgnoringErrors([&] { ctx.showNotice(ctx, Notice{ctx.Settings.MessageOnSuccess, {}}); });
   }
   if (doNotRestart.visible && doNotRestart.value == 0) {
     if (beforeRestart) beforeRestart();

@@ -67,7 +67,7 @@ Form LoadInstallQuestion(RunContext& ctx) {
 
   std::string first;
   if (ctx.LanguageBase == kEnglish) {
-    first = ctx.Settings.Type == SetupType::Patch ? kPatchSentence : kUpgradeSentence;
+    first = ctx.State.Type == SetupType::Patch ? kPatchSentence : kUpgradeSentence;
     f.caption = kEnglishCaption;
   } else {
     first = Message(ctx, msg::CloseProgramsFirst);

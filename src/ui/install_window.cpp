@@ -6,9 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/error_numbers.h"
 #include "base/text.h"
-#include "engine/folders.h"
 #include "core/audio.h"
 #include "core/command_line.h"
 #include "core/install_log.h"
@@ -20,6 +18,8 @@
 #include "ui/disclaimer_window.h"
 #include "ui/drive_list.h"
 #include "ui/inst_success.h"
+#include "ui/create_dir.h"
+#include "ui/setup_keys.h"
 
 namespace nyx::ui {
 
@@ -43,10 +43,6 @@ constexpr int kFirstColumnLeft = 120;
 constexpr int kColumnGap = 100;
 constexpr int kSpanishLabel2Top = 4560;
 
-constexpr char kWriteTestFolder[] = "1928283Test";
-constexpr char kProgramFilesName[] = "Program Files";
-constexpr char kBuilderMark[] = "NYX SETUP V";
-
 constexpr char kEnglishInstructionsStart[] = "Select the folder in which you wish to install ";
 constexpr char kEnglishInstructionsMiddle[] =
     ".  When you are ready, click the 'Install Now' button and ";
@@ -54,20 +50,6 @@ constexpr char kEnglishInstructionsEnd[] = " will be installed.";
 constexpr char kEnglishUpgradeStart[] = "This wizard found ";
 constexpr char kEnglishUpgradeEnd[] =
     " on your computer in the following folder. It will be upgraded.";
-
-constexpr char kNoRightsNotice[] =
-    "Error: Insufficient user rights.  This program can only be installed through an "
-    "Administrator account.";
-constexpr char kNoRightsReturnError[] =
-    "Insufficient user rights. This program can only be installed through an Administrator "
-    "account.";
-constexpr char kUnknownLoadError[] =
-    "An unknown error occurred. The program cannot be installed. Error #";
-constexpr char kDriveNotReady[] = "There is no disk in the drive / device unavailable.";
-constexpr char kCriticalErrorNotice[] =
-    "Error: A critical error occurred which prevents this program from installing.";
-constexpr char kCriticalErrorReturnError[] =
-    "A critical error occurred which prevents this program from installing.";
 
 // The link check boxes in their column order, with the caption length above
 // which the captions wrap into two lines.
@@ -81,6 +63,8 @@ constexpr LinkBox kLinkBoxes[] = {
     {"chkStartMenu", msg::StartMenuLink, 19},
     {"chkDesktop", msg::DesktopLink, 15},
 };
+
+constexpr char kDriveNotReady[] = "There is no disk in the drive / device unavailable.";
 
 // Controls that the compact layout raises below the shortened instructions.
 constexpr const char* kRaisedControls[] = {
@@ -134,48 +118,6 @@ std::vector<std::string> PathLevels(const std::string& path) {
   return levels;
 }
 
-bool CanCreateAndRemove(RunContext& ctx, const std::string& path) {
-  if (!ctx.platform.CreateFolder(path)) return false;
-  ctx.platform.RemoveFolder(path);
-  return true;
-}
-
-// Shows `notice`, or at SilentLevel 2 records `returnError`, then ends.
-[[noreturn]] void EndWithNotice(RunContext& ctx, const std::string& notice,
-                                const std::string& returnError) {
-  if (ctx.SilentLevel == 2) {
-    WriteReturnError(ctx, returnError);
-    EndSetup(ctx);
-  }
-  FatalNotice(ctx, notice);
-}
-
-[[noreturn]] void UnknownLoadError(RunContext& ctx, uint32_t number) {
-  const std::string text = kUnknownLoadError + std::to_string(number) + ".";
-  EndWithNotice(ctx, text, text);
-}
-
-// The disclaimer file of the current language, else the DEFAULT one.
-std::string DisclaimerFileName(const RunContext& ctx) {
-  const auto& files = ctx.Settings.DisclaimerFiles;
-  const size_t language = static_cast<size_t>(ctx.LanguageBase / 100);
-  if (language > 0 && language < files.size() && !files[language].empty()) return files[language];
-  return files[kDisclaimerDefaultCell];
-}
-
-bool AdministratorMode(const RunContext& ctx) { return ctx.State.InstallRights != 2; }
-
-// The base folder under which the default folder is made; empty when none.
-std::string BaseFolder(RunContext& ctx) {
-  const std::string& initial = ctx.Settings.InitialBasePath;
-  const bool initialExists = !Trim(initial).empty() && ctx.platform.FolderExists(initial);
-  const std::string& programFiles = ctx.Folders.ProgramFilesFolder;
-  if (AdministratorMode(ctx)) return initialExists ? initial : programFiles;
-  if (initialExists && (programFiles.empty() || !Contains(Upper(initial), Upper(programFiles))))
-    return initial;
-  return ctx.State.PerUserBaseFolder;
-}
-
 }  // namespace
 
 // --- design ----------------------------------------------------------------------------
@@ -226,44 +168,29 @@ Form DesignInstall() {
   return f;
 }
 
-std::string SetupBuilderVersion(RunContext& ctx) {
-  const std::string self = ctx.platform.OwnModulePath();
-  const auto fixed = ctx.platform.FileVersion(self);
-  const uint32_t major = fixed ? fixed->mostSignificant >> 16 : 0;
-  const uint32_t minor = fixed ? fixed->mostSignificant & 0xFFFF : 0;
-  std::string version = std::to_string(major) + "." + std::to_string(minor);
-  if (major != 0) return version;
-  for (const char* name : {"Comments", "Comments2"}) {
-    const std::string comment = ctx.platform.VersionResourceString(self, name).value_or("");
-    const size_t at = Upper(comment).find(kBuilderMark);
-    if (at == std::string::npos) continue;
-    const std::string rest = comment.substr(at + sizeof kBuilderMark - 1);
-    version = rest.substr(0, rest.find(' '));
-  }
-  return version;
-}
-
 // --- the window ------------------------------------------------------------------------
 
-InstallNowSteps InstallNowSteps::Standard() {
+InstallNowSteps InstallNowSteps::Standard(InstallFlow& flow) {
   InstallNowSteps s;
+  static_cast<InstallSteps&>(s) = InstallSteps::Of(flow, BusyWindow::Classic);
   s.showDisclaimer = ShowDisclaimer;
-  s.confirmFolder = [](RunContext& ctx, const std::string& text) {
-    return ConfirmInstallFolder(ctx, text);
-  };
-  s.run = RunConfirmedInstall;
-  s.keepBusy = [](RunContext& ctx, uint32_t elapsedMs) {
-    KeepBusyForMinimumTime(ctx, BusyWindow::Classic, elapsedMs);
-  };
-  s.cleanUp = CleanUpAfterInstall;
   s.showSuccess = ShowInstSuccess;
   return s;
 }
 
-InstallWindow::InstallWindow(RunContext& ctx, InstallNowSteps steps)
-    : ctx_(ctx), steps_(std::move(steps)), form_(DesignInstall()) {
+FlowPrompts WindowPrompts() {
+  FlowPrompts p;
+  p.askCreateFolder = AskToCreateFolder;
+  return p;
+}
+
+InstallWindow::InstallWindow(InstallFlow& flow, InstallNowSteps steps)
+    : flow_(flow), ctx_(flow.context()), steps_(std::move(steps)), form_(DesignInstall()) {
   WireEvents();
 }
+
+InstallWindow::InstallWindow(InstallFlow& flow)
+    : InstallWindow(flow, InstallNowSteps::Standard(flow)) {}
 
 void InstallWindow::WireEvents() {
   events_.onClick = [this](const std::string& name) {
@@ -293,6 +220,7 @@ void InstallWindow::WireEvents() {
   };
   events_.onCloseRequest = [this] { Cancel(); };
   events_.onActivate = [this] { Activate(); };
+  events_.onKeyDown = [this](const KeyPress& key) { KeyDown(key); };
 }
 
 // --- drive and folder lists ---------------------------------------------------------------
@@ -355,7 +283,7 @@ void InstallWindow::SetText(const std::string& text) {
 }
 
 bool InstallWindow::UpgradeMode3() const {
-  return ctx_.Settings.Type == SetupType::Patch && ctx_.Settings.UpgradeFolderMode == 3;
+  return ctx_.State.Type == SetupType::Patch && ctx_.Settings.UpgradeFolderMode == 3;
 }
 
 void InstallWindow::TextChanged() {
@@ -377,103 +305,31 @@ void InstallWindow::CheckBoxClicked(const std::string& name) {
 // --- load ------------------------------------------------------------------------------
 
 void InstallWindow::Load() {
-  loading_ = true;
-  try {
-    LoadSteps();
-  } catch (const std::bad_alloc&) {
-    UnknownLoadError(ctx_, error::kOutOfMemory);
-  } catch (const std::exception&) {
-    UnknownLoadError(ctx_, error::kInternalError);
-  }
-  loading_ = false;
+  flow_.Load();
+  Present();
 }
 
-void InstallWindow::LoadSteps() {
+void InstallWindow::Present() {
+  loading_ = true;
   RunContext& ctx = ctx_;
-  InstallState& s = ctx.State;
-  s.NYXVersion = SetupBuilderVersion(ctx);
-  s.InitCurrentDir = WithoutTrailingBackslash(ctx.SetupFolder);
-  if (ctx.installWindowHooks.CheckComputer) ctx.installWindowHooks.CheckComputer(ctx);
-
   if (NeedsLanguageFont(ctx.LanguageBase))
     for (const char* name : {"Drive1", "Dir1"})
       ApplyLanguageFont(ctx.LanguageBase, form_[name].font, 0);
   if (ctx.LanguageBase == kSpanish)
     form_["Label2"].rect.top = kSpanishLabel2Top - (shiftedUp_ ? kCompactRaise : 0);
-
-  // The folders the definition's keys depend on, then the keys once more.
-  ResolveProgramFilesFolders(ctx);
-  ReplaceFolderKeywords(ctx);
-  ParseSettings(ctx, ParsePass::Full);
-  if (!HasSwitch(ctx.CommandLine, Switch::BypassChecks) &&
-      ctx.installWindowHooks.CheckPrerequisites)
-    ctx.installWindowHooks.CheckPrerequisites(ctx);
-  if (ctx.Flags.AudioState == 2) {
-    ctx.Flags.AudioState = 1;
-    StartAudio(ctx, ctx.Settings.AudioLoop);
-  }
-
-  const std::string base = BaseFolder(ctx);
-  if (AdministratorMode(ctx)) {
-    if (HasSwitch(ctx.CommandLine, Switch::CurrentUser)) SwitchLinkScope(ctx, 1);
-    if (HasSwitch(ctx.CommandLine, Switch::AllUsers)) SwitchLinkScope(ctx, 2);
-  }
-  if (!HasSwitch(ctx.CommandLine, Switch::Diag) &&
-      !HasSwitch(ctx.CommandLine, Switch::Bootstrapper))
-    ctx.Settings.RequiresElevatedAdmin = true;
-
-  const std::string start = base.empty() ? s.InitCurrentDir : base;
-  SetDrive(start);
-  SetFolderListPath(start);
-  s.FinalDirPath = folderPath_;
-  ChooseWritableDrive();
-
-  if (s.IType) ctx.Settings.Type = *s.IType;
   SetCaptionsAndOptions();
-
-  if (base.empty() && !DecideDefaultFolder()) return;
-  s.progpath = base.empty() ? s.progpath : base;
-  s.dlpath = CanCreateAndRemove(ctx, ChildPath(s.progpath, ctx.Settings.InitialFolder)) ? "false"
-                                                                                      : "true";
-  SetFolderListPath(s.progpath.size() <= 2 ? s.progpath + "\\" : s.progpath);
-  s.FinalDirPath = folderPath_;
-  SetText(ChildPath(folderPath_, ctx.Settings.InitialFolder));
-  s.InitText1 = form_["Text1"].text;
-}
-
-// The folder list's path must be writable: else the other of drives C and D.
-void InstallWindow::ChooseWritableDrive() {
-  ctx_.State.thelet = drive_;
-  if (CanCreateAndRemove(ctx_, ChildPath(folderPath_, kWriteTestFolder))) return;
-  const std::string other = drive_ == "C" ? "D" : "C";
-  if (!ctx_.platform.FolderExists(DriveRoot(other)))
-    EndWithNotice(ctx_, kNoRightsNotice, kNoRightsReturnError);
-  SetDrive(other);
-  SetFolderListPath(DriveRoot(other));
-  if (!CanCreateAndRemove(ctx_, ChildPath(folderPath_, kWriteTestFolder)))
-    EndWithNotice(ctx_, kNoRightsNotice, kNoRightsReturnError);
-}
-
-// Without a base folder: the drive's program files folder when it exists.
-// Returns false when there is none either, and the load ends.
-bool InstallWindow::DecideDefaultFolder() {
-  InstallState& s = ctx_.State;
-  s.progpath = s.thelet + ":\\" + kProgramFilesName;
-  if (!CanCreateAndRemove(ctx_, s.progpath)) return true;
-  s.progpath.clear();
-  if (drive_ != s.thelet) {
-    SetDrive(s.thelet);
-    SetFolderListPath(DriveRoot(s.thelet));
-  }
-  s.InitText1 = form_["Text1"].text;
-  return false;
+  const FolderDefaults& d = flow_.defaults();
+  SetDrive(d.Drive);
+  SetFolderListPath(d.FolderListPath);
+  SetText(ctx.State.InitText1);
+  loading_ = false;
 }
 
 void InstallWindow::Activate() {
   InstallState& s = ctx_.State;
   if (s.CountTest != 0) return;
   if (ctx_.unloadSplash) ctx_.unloadSplash(ctx_);
-  s.IType = ctx_.Settings.Type;
+  flow_.RecordSetupType();
   SetCaptionsAndOptions();
   s.CountTest = 1;
 }
@@ -508,11 +364,11 @@ void InstallWindow::SetCaptionsAndOptions() {
   f["cmdRestoreDefaults"].text = Message(ctx, msg::RestoreDefaults);
 
   // A link-scope box below the others when the links have a scope.
-  const std::string& scope = ctx.State.LinkScope;
-  if (scope == "ALL" || scope == "USER") {
+  const LinkScope scope = ctx.State.Links;
+  if (scope != LinkScope::None) {
     if (!enlargedForScope_) f.height += kScopeBoxEnlargement;
     enlargedForScope_ = true;
-    Control& box = f[scope == "ALL" ? "chkAllUsers" : "chkCurrentUser"];
+    Control& box = f[scope == LinkScope::AllUsers ? "chkAllUsers" : "chkCurrentUser"];
     box.visible = true;
     box.value = 1;
     box.rect.top = kScopeBoxTop;
@@ -565,7 +421,7 @@ void InstallWindow::LayOutLinkCheckBoxes() {
 
 void InstallWindow::ApplyUpgradeVariant() {
   RunContext& ctx = ctx_;
-  if (ctx.Settings.Type != SetupType::Patch) return;
+  if (ctx.State.Type != SetupType::Patch) return;
   const std::string& old = ctx.State.OldProgramName;
   Control& instructions = form_["lblInstructions"];
   const int mode = ctx.Settings.UpgradeFolderMode;
@@ -612,84 +468,89 @@ void InstallWindow::Cancel() {
   EndSetup(ctx_);
 }
 
-void InstallWindow::ShowDisclaimerWhenThereIsOne() {
-  RunContext& ctx = ctx_;
-  InstallState& s = ctx.State;
-  const std::string file = DisclaimerFileName(ctx);
-  if (file.empty()) {
-    if (ctx.Settings.DisclaimerText.empty()) return;
-    s.DisclaimerUseBy = 0;
-  } else {
-    s.DFullFileToOpen = file[0] == '\\' ? s.InitCurrentDir + file : s.InitCurrentDir + "\\" + file;
-    if (!ctx.platform.FileExists(s.DFullFileToOpen)) FatalNotice(ctx, kDisclaimerFileMissing);
-    s.DisclaimerUseBy = 1;
-  }
-  if (ctx.SilentLevel == 0) steps_.showDisclaimer(ctx);
+void InstallWindow::KeyDown(const KeyPress& key) { HandleSetupKeys(ctx_, key); }
+
+// The link boxes the user can see are his choice; hidden ones keep what the
+// definition presets.
+void InstallWindow::TakeChoices() {
+  InstallChoices& c = flow_.choices();
+  const std::pair<const char*, bool*> boxes[] = {
+      {"chkPrograms", &c.ProgramsLink}, {"chkStartMenu", &c.StartMenuLink},
+      {"chkDesktop", &c.DesktopLink}};
+  for (const auto& [name, choice] : boxes)
+    if (form_[name].visible) *choice = form_[name].value == 1;
+  const LinkScope scope = ctx_.State.Links;
+  if (scope != LinkScope::None)
+    c.KeepLinkScope =
+        form_[scope == LinkScope::AllUsers ? "chkAllUsers" : "chkCurrentUser"].value == 1;
 }
 
-void InstallWindow::InstallNow() {
-  RunContext& ctx = ctx_;
-  InstallState& s = ctx.State;
-  if (s.DoingTheInstall) return;
-  s.DoingTheInstall = true;
-  if (ctx.installWindowHooks.CheckAlreadyInstalled)
-    ctx.installWindowHooks.CheckAlreadyInstalled(ctx);
-  ShowDisclaimerWhenThereIsOne();
-  if (!steps_.confirmFolder(ctx, form_["Text1"].text)) {
-    form_.hourglass = false;
-    s.DoingTheInstall = false;
-    return;
-  }
+namespace {
 
-  form_.hourglass = true;
+// Install Now from the disclaimer to the driver's return; the window and the
+// silent run differ only in where the folder text comes from and what a
+// stop does. Returns false when the install stopped or went back.
+// `form`: the window whose pointer shows the hourglass while it works.
+bool RunInstallNow(InstallFlow& flow, const InstallNowSteps& steps, const std::string& folderText,
+                   PleaseWaitWindow& pleaseWait, Form* form, bool& stopped) {
+  RunContext& ctx = flow.context();
+  InstallState& s = ctx.State;
+  stopped = false;
+  s.DoingTheInstall = true;
+  if (flow.PrepareInstallNow() && ctx.SilentLevel == 0) steps.showDisclaimer(ctx);
+  if (!steps.confirmFolder(ctx, folderText)) {
+    s.DoingTheInstall = false;
+    return false;
+  }
+  if (form) form->hourglass = true;
   if (ctx.SilentLevel == 2)
     s.NoAnimation = true;
   else
-    pleaseWait_.Show(ctx);
-  // The driver closes the busy window itself when it stops or fails.
+    pleaseWait.Show(ctx);
+  // The flow closes the busy window itself when it stops or fails.
   auto previousClose = ctx.engineHooks.ClosePleaseWait;
-  ctx.engineHooks.ClosePleaseWait = [this](RunContext& c) { pleaseWait_.Unload(c); };
-  const LinkScopeBoxes boxes{form_["chkAllUsers"].value == 1, form_["chkCurrentUser"].value == 1};
+  ctx.engineHooks.ClosePleaseWait = [&pleaseWait](RunContext& c) { pleaseWait.Unload(c); };
   uint32_t elapsedMs = 0;
-  const RunResult result = steps_.run(ctx, boxes, elapsedMs);
+  const RunResult result = steps.run(ctx, elapsedMs);
   ctx.engineHooks.ClosePleaseWait = std::move(previousClose);
-  if (result == RunResult::Stopped) return InstallStopped();
+  if (result == RunResult::Stopped) {
+    pleaseWait.Unload(ctx);
+    stopped = true;
+    return false;
+  }
+  steps.keepBusy(ctx, elapsedMs);
+  if (ctx.SilentLevel != 2) pleaseWait.Unload(ctx);
+  steps.cleanUp(ctx);
+  return true;
+}
 
-  steps_.keepBusy(ctx, elapsedMs);
-  if (ctx.SilentLevel != 2) pleaseWait_.Unload(ctx);
-  steps_.cleanUp(ctx);
+}  // namespace
+
+void InstallWindow::InstallNow() {
+  if (ctx_.State.DoingTheInstall) return;
+  TakeChoices();
+  bool stopped = false;
+  const bool installed = RunInstallNow(flow_, steps_, form_["Text1"].text, pleaseWait_, &form_, stopped);
   form_.hourglass = false;
-  FinishInstall();
+  if (stopped) return InstallStopped();
+  if (!installed) return;
+  flow_.FinishWithoutWizard(steps_.showSuccess);
 }
 
 // Back to the folder choice with fresh defaults; a silent run cannot go back.
 void InstallWindow::InstallStopped() {
-  pleaseWait_.Unload(ctx_);
-  form_.hourglass = false;
-  if (ctx_.SilentLevel == 0) {
-    ctx_.State.DoingTheInstall = false;
-    Load();
-    return;
-  }
-  if (ctx_.SilentLevel == 2)
-    WriteReturnError(ctx_, kCriticalErrorReturnError);
-  else
-    ShowNotice(ctx_, kCriticalErrorNotice);
-  CloseInstallLog(ctx_);
-  EndSetup(ctx_);
+  if (ctx_.SilentLevel != 0) flow_.EndStoppedSilentRun();
+  ctx_.State.DoingTheInstall = false;
+  Load();
 }
 
-void InstallWindow::FinishInstall() {
-  RunContext& ctx = ctx_;
-  const bool successWindowWanted =
-      !HasSwitch(ctx.CommandLine, Switch::NoInstSuccessMsg) && ctx.Settings.ShowSuccessful;
-  if (ctx.SilentLevel == 0 || ctx.Settings.Reboot != 0) {
-    if (successWindowWanted) steps_.showSuccess(ctx);
-  } else if (!ctx.Settings.ProgramToOpen.empty() &&
-             !HasSwitch(ctx.CommandLine, Switch::NoAutorun) && ctx.finishingActions.OpenProgram) {
-    ctx.finishingActions.OpenProgram(ctx);
-  }
-  EndSetup(ctx);
+void InstallWithoutWindow(InstallFlow& flow, const InstallNowSteps& steps) {
+  flow.RecordSetupType();
+  PleaseWaitWindow pleaseWait;
+  bool stopped = false;
+  const bool installed = RunInstallNow(flow, steps, flow.OfferedFolder(), pleaseWait, nullptr, stopped);
+  if (stopped) flow.EndStoppedSilentRun();
+  if (installed) flow.FinishWithoutWizard(steps.showSuccess);
 }
 
 void InstallWindow::Show() { ctx_.host.ShowModal(form_, events_); }

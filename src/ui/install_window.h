@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "flow/install_flow.h"
 #include "platform/form_model.h"
 #include "ui/install_msg.h"
-#include "ui/install_run.h"
 
 namespace nyx {
 struct RunContext;
@@ -26,30 +26,35 @@ constexpr char kDisclaimerFileMissing[] =
     "The license/disclaimer file specified for this language cannot be found. You cannot "
     "install this program.";
 
-// The steps of Install Now that reach beyond this window, replaceable so that
-// a test can follow their order without a real install.
-struct InstallNowSteps {
+// The steps of Install Now that reach beyond this window (the flow's steps,
+// the disclaimer and completion windows), replaceable so that a test can
+// follow their order without a real install.
+struct InstallNowSteps : InstallSteps {
   std::function<void(RunContext&)> showDisclaimer;
-  std::function<bool(RunContext&, const std::string& folderText)> confirmFolder;
-  std::function<RunResult(RunContext&, LinkScopeBoxes, uint32_t& elapsedMs)> run;
-  std::function<void(RunContext&, uint32_t elapsedMs)> keepBusy;
-  std::function<void(RunContext&)> cleanUp;
   std::function<void(RunContext&)> showSuccess;  // ends the run
 
-  // The real ones: the disclaimer and completion windows, the shared
-  // folder confirmation and run.
-  static InstallNowSteps Standard();
+  // The real ones over `flow`.
+  static InstallNowSteps Standard(InstallFlow& flow);
 };
+
+// The answers the flow asks of the windows: the create-folder question.
+FlowPrompts WindowPrompts();
+
+// Install Now as the classic window does it, without the window: the silent
+// runs of an upgrade. The please-wait window shows at SilentLevel 1.
+void InstallWithoutWindow(InstallFlow& flow, const InstallNowSteps& steps);
 
 class InstallWindow {
  public:
-  explicit InstallWindow(RunContext& ctx, InstallNowSteps steps = InstallNowSteps::Standard());
+  InstallWindow(InstallFlow& flow, InstallNowSteps steps);
+  explicit InstallWindow(InstallFlow& flow);
 
-  // The load sequence: version, setup folder, the computer checks, the
-  // folders and the second parser pass, the prerequisites, the base folder,
-  // the drive and folder lists, the writability test and the default
-  // folder. A failure ends the run with its notice.
+  // The flow's load, then the window's lists, texts and options: the drive
+  // and folder lists at the default folder. A failure ends the run with its
+  // notice.
   void Load();
+  // The window's lists, texts and options for the flow as it is loaded.
+  void Present();
   // The first activation takes the splash away and records the setup type
   // for later loads.
   void Activate();
@@ -67,6 +72,7 @@ class InstallWindow {
   void TextChanged();
   void TextClicked();
   void CheckBoxClicked(const std::string& name);
+  void KeyDown(const KeyPress& key);
 
   // Shows the window modally; it ends the run itself.
   void Show();
@@ -82,9 +88,6 @@ class InstallWindow {
   bool TextLocked() const { return textLocked_; }
 
  private:
-  void LoadSteps();
-  void ChooseWritableDrive();
-  bool DecideDefaultFolder();
   void SetDrive(const std::string& letter);
   void SetFolderListPath(const std::string& path);
   void ListSubfolders();
@@ -92,11 +95,11 @@ class InstallWindow {
   void ApplyUpgradeVariant();
   void LayOutLinkCheckBoxes();
   bool UpgradeMode3() const;
-  void FinishInstall();
   void InstallStopped();
-  void ShowDisclaimerWhenThereIsOne();
+  void TakeChoices();
   void WireEvents();
 
+  InstallFlow& flow_;
   RunContext& ctx_;
   InstallNowSteps steps_;
   Form form_;
@@ -109,9 +112,6 @@ class InstallWindow {
   bool shiftedUp_ = false;      // the once-per-form-life layout change is done
   bool enlargedForScope_ = false;
 };
-
-// The builder version recorded in the setup program's own version resource.
-std::string SetupBuilderVersion(RunContext& ctx);
 
 // The design of the window, before the load gives it texts.
 Form DesignInstall();

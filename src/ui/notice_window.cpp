@@ -47,7 +47,7 @@ Form DesignNotice1() {
 
 }  // namespace
 
-Form LoadNotice1(RunContext& ctx) {
+Form LoadNotice1(RunContext& ctx, const Notice& notice) {
   Form f = DesignNotice1();
   if (ctx.LanguageBase == 0) ctx.LanguageBase = 100;
   if (NeedsLanguageFont(ctx.LanguageBase)) {
@@ -55,12 +55,7 @@ Form LoadNotice1(RunContext& ctx) {
       ApplyLanguageFont(ctx.LanguageBase, f[name].font, 0);
   }
 
-  if (!ctx.State.TheCaptionFrmCapt.empty()) {
-    f.caption = ctx.State.TheCaptionFrmCapt;
-    ctx.State.TheCaptionFrmCapt.clear();
-  } else {
-    f.caption = Message(ctx, msg::Notice);
-  }
+  f.caption = notice.caption.empty() ? Message(ctx, msg::Notice) : notice.caption;
 
   Control& label = f["Label1"];
   Control& ok = f["Command1"];
@@ -69,7 +64,7 @@ Form LoadNotice1(RunContext& ctx) {
   ok.text = Message(ctx, msg::Ok);
   keepLog.text = Message(ctx, msg::KeepLog);
   noReboot.text = Message(ctx, msg::NoRestartNow);
-  label.text = ctx.State.TheCaptionLine;
+  label.text = notice.text;
   AutoSizeLabel(ctx.host, label);
 
   // The button row goes below the label as sized for the design width; a long
@@ -99,8 +94,8 @@ void CloseNotice1(RunContext& ctx, const Form& form) {
   if (noReboot.visible && noReboot.value == 0) ctx.Flags.RestartRequest = true;
 }
 
-void ShowNotice1(RunContext& ctx) {
-  Form form = LoadNotice1(ctx);
+void ShowNotice1(RunContext& ctx, const Notice& notice) {
+  Form form = LoadNotice1(ctx, notice);
   FormEvents events;
   auto finish = [&] {
     CloseNotice1(ctx, form);

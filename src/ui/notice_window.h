@@ -5,18 +5,19 @@
 
 namespace nyx {
 struct RunContext;
+struct Notice;
 }
 
 namespace nyx::ui {
 
-// Builds the notice for State.TheCaptionLine and lays it out (the load
-// sequence of the window); clears State.TheCaptionFrmCapt when it was used.
-Form LoadNotice1(RunContext& ctx);
+// Builds the window for `notice` and lays it out (the load sequence of the
+// window).
+Form LoadNotice1(RunContext& ctx, const Notice& notice);
 
 // What OK and the close box do: the check boxes set their requests.
 void CloseNotice1(RunContext& ctx, const Form& form);
 
 // Shows the notice modally; wired as RunContext::showNotice.
-void ShowNotice1(RunContext& ctx);
+void ShowNotice1(RunContext& ctx, const Notice& notice);
 
 }  // namespace nyx::ui

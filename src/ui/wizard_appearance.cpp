@@ -123,12 +123,12 @@ ScaleDecision DecideResolutionScale(int scale, int screenWidthPixels, bool scope
 }
 
 int sethiresscalemode(RunContext& ctx, int scale) {
-  SetupSettings& s = ctx.Settings;
-  const std::string& scope = ctx.State.LinkScope;
+  const SetupSettings& s = ctx.Settings;
+  bool& hidden = ctx.State.ProgramsLinkBoxHidden;
   const ScaleDecision d = DecideResolutionScale(
-      scale, ctx.host.ScreenWidthPixels(), scope == "ALL" || scope == "USER",
-      s.ProgramsCheckVisible && s.StartMenuCheckVisible && s.DesktopCheckVisible);
-  if (d.hidePrograms) s.ProgramsCheckVisible = false;
+      scale, ctx.host.ScreenWidthPixels(), ctx.State.Links != LinkScope::None,
+      s.ProgramsCheckVisible && !hidden && s.StartMenuCheckVisible && s.DesktopCheckVisible);
+  if (d.hidePrograms) hidden = true;
   return d.scale;
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/setup_settings.h"
 #include "platform/form_model.h"
 
 namespace nyx {
@@ -19,11 +20,11 @@ namespace nyx::ui {
 // The wizard's style family, from GUITYPE: (WIZARD4 to WIZARD6 are the third
 // family with flags) and the Windows version.
 struct WizardLook {
-  std::string style = "WIZARD1";  // "WIZARD1", "WIZARD2" or "WIZARD3"
-  bool plainButtons = false;      // WIZARD4, WIZARD6: drawn buttons without pictures
-  bool photoLeftImage = false;    // WIZARD5, WIZARD6: the photo as the left picture
-  bool Drawn() const { return style == "WIZARD3"; }
-  bool Themed() const { return style == "WIZARD2"; }
+  WizardStyle style = WizardStyle::Wizard1;  // Wizard1, Wizard2 or Wizard3
+  bool plainButtons = false;    // WIZARD4, WIZARD6: drawn buttons without pictures
+  bool photoLeftImage = false;  // WIZARD5, WIZARD6: the photo as the left picture
+  bool Drawn() const { return style == WizardStyle::Wizard3; }
+  bool Themed() const { return style == WizardStyle::Wizard2; }
 };
 
 // Resolution scales: the design layout, automatic, enlarged, enlarged with
@@ -46,7 +47,7 @@ ScaleDecision DecideResolutionScale(int scale, int screenWidthPixels, bool scope
 
 // Decides the scale for this screen from `scale` (at first the
 // HIRESOLUTIONSCALE: value); may hide the Programs box
-// (Settings.ProgramsCheckVisible).
+// (State.ProgramsLinkBoxHidden).
 int sethiresscalemode(RunContext& ctx, int scale);
 
 // Moves and enlarges the wizard's design for scale 2 or 3, once.

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "base/text.h"
-#include "engine/backups.h"
 #include "core/command_line.h"
 #include "core/install_log.h"
 #include "core/languages.h"
@@ -16,6 +15,7 @@
 #include "ui/disclaimer_window.h"
 #include "ui/inst_success.h"
 #include "ui/install_window.h"
+#include "ui/setup_keys.h"
 
 namespace nyx::ui {
 
@@ -43,12 +43,6 @@ constexpr char kEnglishUpgradeStart[] = "This wizard found ";
 constexpr char kEnglishUpgradeEnd[] =
     " on your computer in the following folder. It will be upgraded.";
 
-constexpr char kRestorePointNotice[] = "A system restore point will be created.";
-constexpr char kInformationTitle[] = "Information";
-
-constexpr char kUserCancelledLine[] = "**USER CANCELLED INSTALLATION!**";
-constexpr char kInstallFailedLine[] = "**INSTALL FAILED!**";
-constexpr char kUninstallAutomatic[] = " /AUTO";
 
 constexpr size_t kByteOrderMark = 2;
 
@@ -218,25 +212,20 @@ Form DesignWizard() {
 
 // --- steps ----------------------------------------------------------------------------
 
-WizardSteps WizardSteps::Standard() {
+WizardSteps WizardSteps::Standard(InstallFlow& flow) {
   WizardSteps s;
+  static_cast<InstallSteps&>(s) = InstallSteps::Of(flow, BusyWindow::Wizard);
   s.browseFolder = BrowseForInstallFolder;
-  s.confirmFolder = [](RunContext& ctx, const std::string& text) {
-    return ConfirmInstallFolder(ctx, text);
-  };
-  s.run = RunConfirmedInstall;
-  s.keepBusy = [](RunContext& ctx, uint32_t elapsedMs) {
-    KeepBusyForMinimumTime(ctx, BusyWindow::Wizard, elapsedMs);
-  };
-  s.cleanUp = CleanUpAfterInstall;
-  s.reloadInstallWindow = [](RunContext&, InstallWindow& install) { install.Load(); };
+  s.reload = [&flow](RunContext&) { flow.Load(); };
   return s;
 }
 
-WizardWindow::WizardWindow(RunContext& ctx, InstallWindow& install, WizardSteps steps)
-    : ctx_(ctx), install_(install), steps_(std::move(steps)), form_(DesignWizard()) {
+WizardWindow::WizardWindow(InstallFlow& flow, WizardSteps steps)
+    : flow_(flow), ctx_(flow.context()), steps_(std::move(steps)), form_(DesignWizard()) {
   WireEvents();
 }
+
+WizardWindow::WizardWindow(InstallFlow& flow) : WizardWindow(flow, WizardSteps::Standard(flow)) {}
 
 WizardWindow::~WizardWindow() {
   if (progressHookSet_) ctx_.engineHooks.ProgressStep = nullptr;
@@ -292,19 +281,19 @@ void WizardWindow::Load() {
   whichScreen_ = 1;
   form_["cmdGoEnd"].rect.left = 5880;
   if (!ctx.Flags.AnimationOff) AddAnimation();
-  form_.icon = install_.form().icon;
+  form_.icon = "APPICON";
   if (ProgressBarOn()) {
     bar_.Create(form_["picProgress(0)"]);
     barCreated_ = true;
   }
 
-  look_.style = set.WizardStyle;
+  look_.style = set.Style;
   look_.plainButtons = set.Wizard4 || set.Wizard6;
   look_.photoLeftImage = set.Wizard5 || set.Wizard6;
   // Windows 95 and NT 4 cannot draw the third family's buttons.
   if (look_.Drawn() && ctx.Os.MajorVersion == 4 &&
       (ctx.Os.MinorVersion == 0 || ctx.Os.MinorVersion == 3))
-    look_.style = "WIZARD1";
+    look_.style = WizardStyle::Wizard1;
   LoadPictures();
   if (look_.Themed()) ThemePictureButtons(form_);
   if (look_.Drawn()) {
@@ -432,7 +421,7 @@ void WizardWindow::SetWizardCaptions() {
 // 3 keep the user from choosing another folder.
 void WizardWindow::ApplyUpgradeVariant() {
   RunContext& ctx = ctx_;
-  if (ctx.Settings.Type != SetupType::Patch) return;
+  if (ctx.State.Type != SetupType::Patch) return;
   const std::string& old = ctx.State.OldProgramName;
   const int mode = ctx.Settings.UpgradeFolderMode;
   Control& instructions = form_["lblMainInstructions"];
@@ -468,16 +457,17 @@ void WizardWindow::SetCheckBoxes() {
   }
 
   int offset = 0;
-  const std::string& scope = ctx.State.LinkScope;
-  if (scope == "ALL" || scope == "USER") {
-    Control& box = f[scope == "ALL" ? "chkAllUsers" : "chkCurrentUser"];
+  const LinkScope scope = ctx.State.Links;
+  if (scope != LinkScope::None) {
+    Control& box = f[scope == LinkScope::AllUsers ? "chkAllUsers" : "chkCurrentUser"];
     box.visible = true;
     box.value = 1;
     offset = tallScope ? 580 : 240;
   }
 
   const SetupSettings& set = ctx.Settings;
-  const bool shown[] = {set.ProgramsCheckVisible, set.StartMenuCheckVisible,
+  const bool shown[] = {set.ProgramsCheckVisible && !ctx.State.ProgramsLinkBoxHidden,
+                        set.StartMenuCheckVisible,
                         set.DesktopCheckVisible};
   const bool checked[] = {set.ProgramsCheckValue, set.StartMenuCheckValue, set.DesktopCheckValue};
   const int slots[] = {design ? 3120 : 3520, design ? 3600 : 4000, design ? 4080 : 4480};
@@ -548,16 +538,26 @@ void WizardWindow::ResetObjectsToFirstScreen() {
   f["cmdGoNext2"].hot = false;
 }
 
-void WizardWindow::CopyLinkBoxesToInstallWindow() {
-  Form& classic = install_.form();
-  for (const char* name : kLinkBoxes)
-    if (form_[name].visible) classic[name].value = form_[name].value;
+// The link boxes the user can see are his choice; hidden ones keep what the
+// definition presets.
+void WizardWindow::TakeLinkChoices() {
+  InstallChoices& c = flow_.choices();
+  bool* const choices[] = {&c.ProgramsLink, &c.StartMenuLink, &c.DesktopLink};
+  for (size_t i = 0; i < std::size(kLinkBoxes); ++i)
+    if (form_[kLinkBoxes[i]].visible) *choices[i] = form_[kLinkBoxes[i]].value == 1;
+}
+
+void WizardWindow::TakeScopeChoice() {
+  const LinkScope scope = ctx_.State.Links;
+  if (scope == LinkScope::None) return;
+  flow_.choices().KeepLinkScope =
+      form_[scope == LinkScope::AllUsers ? "chkAllUsers" : "chkCurrentUser"].value == 1;
 }
 
 void WizardWindow::Next() {
   if (nextLocked_ || ctx_.State.DoingTheInstall) return;
   if (whichScreen_ != 1) return StartInstall();
-  CopyLinkBoxesToInstallWindow();
+  TakeLinkChoices();
   if (FindInformation(ctx_).Exists()) return ShowInformationScreen();
   whichScreen_ = 2;
   StartInstall();
@@ -601,7 +601,7 @@ void WizardWindow::ShowInformationScreen() {
   }
   f["txtInfoText"].text = text;
   for (const char* name : {"txtInfoText", "InfoAgree", "InfoDisagree"}) f[name].visible = true;
-  if (look_.style != "WIZARD1") f.focus = "InfoDisagree";
+  if (look_.style != WizardStyle::Wizard1) f.focus = "InfoDisagree";
 }
 
 void WizardWindow::InfoAgreeClick() {
@@ -635,10 +635,10 @@ void WizardWindow::StartInstall() {
   if (!steps_.confirmFolder(ctx, realCaption_)) return ResetObjectsToFirstScreen();
 
   ShowBusyState();
-  const LinkScopeBoxes boxes{f["chkAllUsers"].value == 1, f["chkCurrentUser"].value == 1};
+  TakeScopeChoice();
   uint32_t elapsedMs = 0;
-  if (steps_.run(ctx, boxes, elapsedMs) == RunResult::Stopped) {
-    steps_.reloadInstallWindow(ctx, install_);
+  if (steps_.run(ctx, elapsedMs) == RunResult::Stopped) {
+    steps_.reload(ctx);
     return ResetObjectsToFirstScreen();
   }
 
@@ -739,53 +739,17 @@ void WizardWindow::Cancel() {
 
 void WizardWindow::QueryUnload() { Cancel(); }
 
-// The user stopped a running install: the installed uninstaller removes
-// what the install already registered; before that point the roll-back
-// removes the copied files.
+// The user stopped a running install: the flow removes it and ends the run.
 void WizardWindow::CancelInstall() {
-  RunContext& ctx = ctx_;
   cancelling_ = true;
   Control& cancel = form_[CancelButton()];
   cancel.visible = cancel.enabled = false;
-  ctx.State.TheCaptionLine = Message(ctx, msg::UserCancelled);
-  WriteLogText(ctx, kUserCancelledLine);
-  WriteLogText(ctx, "");
-  WriteLogText(ctx, kInstallFailedLine);
-
-  auto endWithNotice = [&] {
-    StopAnimation();
-    if (ctx.showNotice) ctx.showNotice(ctx);
-    EndSetup(ctx);
-  };
-  if (ctx.Run.RollbackByUninstaller && !ctx.Run.UninstallFile.empty()) {
-    const std::string command = ctx.State.ProgramPath + "\\" + ctx.Settings.UninstallerFileName +
-                                " " + ctx.Run.UninstallFile + kUninstallAutomatic;
-    CloseInstallLog(ctx);
-    DeleteInstallLog(ctx);
-    if (ctx.platform.RunAndWait(command)) endWithNotice();
-    // The uninstaller could not be started: the roll-back still removes
-    // the copied files.
-  }
-  // The log goes first: open (or read-only once closed) inside the program
-  // folder, it would keep the roll-back from removing that folder.
-  CloseInstallLog(ctx);
-  DeleteInstallLog(ctx);
-  RollBack(ctx);
-  endWithNotice();
+  flow_.CancelRunningInstall([this] { StopAnimation(); });
 }
 
 // --- keys, mouse, activation ------------------------------------------------------------------
 
-void WizardWindow::KeyDown(const KeyPress& key) {
-  if (!key.alt || key.ctrl || key.shift) return;
-  if (key.key == kKeyF12) {
-    KeepLogRequested(ctx_);
-  } else if (key.key == kKeyF11) {
-    ctx_.platform.ShowMessageBox(kRestorePointNotice, kInformationTitle,
-                                 MessageBoxIcon::Information);
-    ctx_.Flags.RestorePointRequested = true;
-  }
-}
+void WizardWindow::KeyDown(const KeyPress& key) { HandleSetupKeys(ctx_, key); }
 
 void WizardWindow::MouseMove(const std::string& control) { MouseMoved(form_, control); }
 
@@ -803,7 +767,8 @@ void WizardWindow::ChangeFolder() {
   if (!Trim(ctx.Settings.MessageOnFolderChange).empty())
     ShowNotice(ctx, ctx.Settings.MessageOnFolderChange);
   if (ctx.State.InstallRights == 2) ShowNotice(ctx, kNonAdminFolderAdvice);
-  const FolderChoice choice = steps_.browseFolder(ctx, install_.FolderListPath(), install_.Drive());
+  const FolderDefaults& d = flow_.defaults();
+  const FolderChoice choice = steps_.browseFolder(ctx, d.FolderListPath, d.Drive);
   if (choice.cancelled) return;
   SetPathLabel(choice.selectedFolder.empty() ? ctx.State.InitText1 : choice.selectedFolder);
 }
@@ -816,13 +781,13 @@ void WizardWindow::Show() {
   shown_ = false;
 }
 
-void ShowWizard(RunContext& ctx, InstallWindow& install) {
-  WizardWindow wizard(ctx, install);
+void ShowWizard(InstallFlow& flow) {
+  WizardWindow wizard(flow);
   wizard.Load();
   wizard.Show();
   // The handlers end the run; a host that ends the loop otherwise ends it
   // here.
-  EndSetup(ctx);
+  EndSetup(flow.context());
 }
 
 }  // namespace nyx::ui

@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "ui/folder_browse.h"
+#include "flow/install_flow.h"
 #include "platform/form_model.h"
-#include "ui/install_run.h"
+#include "ui/folder_browse.h"
 #include "ui/wizard_appearance.h"
 
 namespace nyx {
@@ -21,32 +21,25 @@ struct RunContext;
 
 namespace nyx::ui {
 
-class InstallWindow;
-
-// The steps of the wizard that reach beyond the window, replaceable so that
-// a test can follow the screens without a real install.
-struct WizardSteps {
+// The steps of the wizard that reach beyond the window (the flow's steps,
+// the folder selection window), replaceable so that a test can follow the
+// screens without a real install.
+struct WizardSteps : InstallSteps {
   std::function<FolderChoice(RunContext&, const std::string& folderListPath,
                              const std::string& drive)>
       browseFolder;
-  std::function<bool(RunContext&, const std::string& folderText)> confirmFolder;
-  std::function<RunResult(RunContext&, LinkScopeBoxes, uint32_t& elapsedMs)> run;
-  std::function<void(RunContext&, uint32_t elapsedMs)> keepBusy;
-  std::function<void(RunContext&)> cleanUp;
-  // After a stopped install: the classic window computes its defaults anew.
-  std::function<void(RunContext&, InstallWindow&)> reloadInstallWindow;
+  // After a stopped install: the flow computes its defaults anew.
+  std::function<void(RunContext&)> reload;
 
-  // The real ones: the folder selection window, the shared folder
-  // confirmation and run, and the classic window's load.
-  static WizardSteps Standard();
+  // The real ones over `flow`.
+  static WizardSteps Standard(InstallFlow& flow);
 };
 
 class WizardWindow {
  public:
-  // `install` is the loaded classic window: it holds the default folder and
-  // the link check boxes that the link step reads.
-  WizardWindow(RunContext& ctx, InstallWindow& install,
-               WizardSteps steps = WizardSteps::Standard());
+  // `flow` is loaded: it holds the default folder and takes the choices.
+  WizardWindow(InstallFlow& flow, WizardSteps steps);
+  explicit WizardWindow(InstallFlow& flow);
   ~WizardWindow();
   WizardWindow(const WizardWindow&) = delete;
   WizardWindow& operator=(const WizardWindow&) = delete;
@@ -109,7 +102,8 @@ class WizardWindow {
   bool ResizeWanted() const;
   void SetPathLabel(const std::string& path);
   void ApplyUpgradeVariant();
-  void CopyLinkBoxesToInstallWindow();
+  void TakeLinkChoices();
+  void TakeScopeChoice();
   void ShowInformationScreen();
   void StartInstall();
   void ShowBusyState();
@@ -120,8 +114,8 @@ class WizardWindow {
   bool ProgressBarOn() const;
   void Repaint();
 
+  InstallFlow& flow_;
   RunContext& ctx_;
-  InstallWindow& install_;
   WizardSteps steps_;
   Form form_;
   FormEvents events_;
@@ -141,8 +135,9 @@ class WizardWindow {
   bool progressHookSet_ = false;
 };
 
-// Loads the wizard and shows it; the run ends inside its handlers.
-[[noreturn]] void ShowWizard(RunContext& ctx, InstallWindow& install);
+// Loads the wizard over the loaded flow and shows it; the run ends inside
+// its handlers.
+[[noreturn]] void ShowWizard(InstallFlow& flow);
 
 // The design of the window, before the load gives it texts.
 Form DesignWizard();

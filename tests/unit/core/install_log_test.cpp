@@ -128,7 +128,6 @@ TEST(CreateInstallLog, WhenNoFolderAcceptsTheLogTheRunEnds) {
       r.windows.MarkInUse(LogRun::LogIn(folder));
     EXPECT_EQ(r.run.ExpectExit([&] { CreateInstallLog(r.ctx); }), 0) << c.silentLevel;
     EXPECT_EQ(r.run.NoticeTexts(), c.notices) << c.silentLevel;
-    EXPECT_EQ(r.ctx.State.TheCaptionLine, kLogCannotBeCreated);
     EXPECT_EQ(r.ctx.Log.LogFilePath, "");
     EXPECT_EQ(r.windows.HasFile("C:\\TEMP\\nyxreturnerror.dat"), !c.returnError.empty());
     EXPECT_EQ(r.windows.FileContent("C:\\TEMP\\nyxreturnerror.dat"), c.returnError);
@@ -177,7 +176,7 @@ TEST(KeepLogRequested, KeepsTheLogAndSaysWhereItIs) {
   LogRun r;
   r.ctx.Settings.Name = "My App 2.0";
   KeepLogRequested(r.ctx);
-  EXPECT_TRUE(r.ctx.Settings.KeepLogFile);
+  EXPECT_TRUE(r.ctx.Flags.KeepLogRequested);
   EXPECT_EQ(
       r.windows.messageBoxes,
       Lines{"Information|The installation log file will be kept. It will be named Install "
@@ -458,7 +457,7 @@ TEST(WriteLogHeader, ElevationAndProgramFilesRows) {
   };
   for (const auto& c : cases) {
     HeaderRun r;
-    r.ctx.Settings.RequiresElevatedAdmin = c.elevated;
+    r.ctx.State.RequiresElevatedAdmin = c.elevated;
     r.ctx.Folders.ProgramFilesFolder = c.programFiles;
     r.ctx.State.progpath = c.progpath;
     const Lines header = r.Header();
@@ -490,9 +489,9 @@ TEST(WriteLogHeader, EarlierInstallationAndWizardRows) {
                                  "UpgradeOnly"};
   for (const auto& c : cases) {
     HeaderRun r;
-    r.ctx.Settings.Type = c.type;
+    r.ctx.State.Type = c.type;
     r.ctx.Settings.DeclaredType = c.declared;
-    r.ctx.Settings.WizardStyle = c.wizard5 ? "WIZARD3" : "WIZARD1";  // WIZARD5 is a WIZARD3
+    r.ctx.Settings.GuiType = c.wizard5 ? "WIZARD5" : "WIZARD1";
     r.ctx.Settings.Wizard5 = c.wizard5;
     r.ctx.Settings.SmallImage = "C:\\dist\\SMALL.BMP";
     r.ctx.State.OldProgramName = "Acme 1.0";

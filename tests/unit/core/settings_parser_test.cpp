@@ -99,7 +99,6 @@ TEST(ParseSettings, SetupTypeAndSilentLevel) {
   for (const auto& c : cases) {
     Parsed p({"NAME:A", c.type}, {}, c.commandLine);
     p.Pass(ParsePass::Early);
-    EXPECT_EQ(p.s.Type, c.expected) << c.type;
     EXPECT_EQ(p.s.DeclaredType, c.expected) << c.type;
     EXPECT_EQ(p.run.ctx.SilentLevel, c.silent) << c.type << " " << c.commandLine;
   }
@@ -227,7 +226,8 @@ TEST(ParseSettings, GuiKeysAndDefaults) {
                                        "SHOWWELCOME:1", "USELANGUAGE:german",
                                        "SHOWPROGRESSBAR:False", "DISABLELANGUAGE:RUSSIAN"}));
   p.Pass(ParsePass::Early);
-  EXPECT_EQ(p.s.WizardStyle, "WIZARD1");
+  EXPECT_EQ(p.s.Style, WizardStyle::Wizard1);
+  EXPECT_EQ(p.s.GuiType, "WIZARD1");
   EXPECT_EQ(p.s.LeftImage, "C:\\Dist\\PICS\\LEFT.JPG");
   EXPECT_EQ(p.s.SmallImage, "C:\\Dist \\SMALL.BMP");
   EXPECT_TRUE(p.s.StartMenuCheckVisible);
@@ -247,27 +247,32 @@ TEST(ParseSettings, StartMenuCheckBoxIsHiddenByDefault) {
   EXPECT_FALSE(p.s.StartMenuCheckVisible);
   EXPECT_TRUE(p.s.ProgramsCheckVisible);
   EXPECT_TRUE(p.s.DesktopCheckVisible);
-  EXPECT_EQ(p.s.WizardStyle, "WIZARD1");
+  EXPECT_EQ(p.s.Style, WizardStyle::Wizard1);
 }
 
 TEST(ParseSettings, GuiTypeIsFixedByTheEarlyPass) {
   struct Case {
     const char* value;
-    const char* style;
+    WizardStyle style;
+    const char* name;  // as the log names it
     bool w4, w5, w6;
   };
   const Case cases[] = {
-      {"WIZARD", "WIZARD1", false, false, false}, {"wizard2", "WIZARD2", false, false, false},
-      {"WIZARD4", "WIZARD3", true, false, false},  {"WIZARD5", "WIZARD3", false, true, false},
-      {"WIZARD6", "WIZARD3", false, false, true},  {"classic", "CLASSIC", false, false, false},
-      {"MODERN", "MODERN", false, false, false},
+      {"WIZARD", WizardStyle::Wizard1, "WIZARD1", false, false, false},
+      {"wizard2", WizardStyle::Wizard2, "WIZARD2", false, false, false},
+      {"WIZARD4", WizardStyle::Wizard3, "WIZARD4", true, false, false},
+      {"WIZARD5", WizardStyle::Wizard3, "WIZARD5", false, true, false},
+      {"WIZARD6", WizardStyle::Wizard3, "WIZARD6", false, false, true},
+      {"classic", WizardStyle::Classic, "CLASSIC", false, false, false},
+      {"MODERN", WizardStyle::Unknown, "MODERN", false, false, false},
   };
   for (const auto& c : cases) {
     Parsed p({"NAME:A"}, Section("GUI", {std::string("GUITYPE:") + c.value}));
     p.Pass(ParsePass::Early);
     p.run.ctx.Definition.Line(p.run.ctx.Definition.Range(Section::Gui).Open + 1) = "GUITYPE:WIZARD2";
     p.Pass(ParsePass::Full);
-    EXPECT_EQ(p.s.WizardStyle, c.style) << c.value;
+    EXPECT_EQ(p.s.Style, c.style) << c.value;
+    EXPECT_EQ(p.s.GuiType, c.name) << c.value;
     EXPECT_EQ(p.s.Wizard4, c.w4);
     EXPECT_EQ(p.s.Wizard5, c.w5);
     EXPECT_EQ(p.s.Wizard6, c.w6);

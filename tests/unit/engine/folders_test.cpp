@@ -301,9 +301,11 @@ TEST(InsertProgramFolder, ReplacesTheKeywordInDestinationsAndFinishingValues) {
   EXPECT_EQ(ctx.Run.Entries[0].Destination, "C:\\Apps\\Acme\\a.exe");
   EXPECT_EQ(ctx.Run.Entries[1].Destination, "C:\\Apps\\Acme\\data\\C:\\Apps\\Acme.dat");
   EXPECT_EQ(ctx.Run.Entries[2].Destination, "<SYSTEMFOLDER64BIT>\\c.dll");  // for the file copy
-  EXPECT_EQ(ctx.Settings.ProgramToOpen, "C:\\Apps\\Acme\\a.exe /first");
-  EXPECT_EQ(ctx.Settings.ReadmeToOpen, "C:\\Apps\\Acme\\readme.txt");
-  EXPECT_EQ(ctx.Settings.ArpIcon, "C:\\Apps\\Acme\\a.ico");
+  EXPECT_EQ(ctx.Run.ProgramToOpen, "C:\\Apps\\Acme\\a.exe /first");
+  EXPECT_EQ(ctx.Run.ReadmeToOpen, "C:\\Apps\\Acme\\readme.txt");
+  EXPECT_EQ(ctx.Run.ArpIcon, "C:\\Apps\\Acme\\a.ico");
+  // The parsed values stay as written, for the next attempt.
+  EXPECT_EQ(ctx.Settings.ProgramToOpen, "<PROGRAMFOLDER>\\a.exe /first");
 }
 
 TEST(UninstallFileLineWithFolders, ProgramFolderOrSystemFolderWithItsMarker) {

@@ -24,7 +24,7 @@ struct Section {
     run.ctx.Settings.UninstallerFileName = uninstaller;
   }
   int Read() { return run.ExpectExit([&] { ReadInstallSection(run.ctx); }); }
-  const std::vector<InstallEntry>& Entries() { return run.ctx.Run.Entries; }
+  const std::vector<InstallEntry>& Entries() { return run.ctx.Settings.InstallEntries; }
 };
 
 TEST(ReadInstallSection, CompletesSourcesAndDestinations) {

@@ -13,7 +13,7 @@
 #include "format/definition_cipher.h"
 #include "startup/definition_loader.h"
 #include "core/settings_parser.h"
-#include "ui/install_run.h"
+#include "flow/install_flow.h"
 #include "ui/install_window.h"
 
 namespace nyx {
@@ -67,7 +67,7 @@ std::string EncipheredDefinition() {
 // the shell names "Program Files (x86)" to it, the 64-bit registry view the
 // 64-bit folder.
 struct DemoSetup : test::TestRun {
-  std::unique_ptr<ui::InstallWindow> window;
+  InstallFlow flow{ctx};  // the create-folder question is answered Yes
 
   DemoSetup() {
     windows.SetCurrentFolder(kDist);
@@ -101,17 +101,12 @@ struct DemoSetup : test::TestRun {
   }
   // The main window's load: folders, keywords, the full pass, the default
   // folder.
-  void LoadMainWindow() {
-    window = std::make_unique<ui::InstallWindow>(ctx);
-    window->Load();
-  }
+  void LoadMainWindow() { flow.Load(); }
   // The folder confirmation and the install, as the wizard's Next runs them.
-  ui::RunResult Install() {
-    EXPECT_TRUE(ui::ConfirmInstallFolder(ctx, ctx.State.InitText1, [](RunContext&) {
-      return true;
-    }));
+  RunResult Install() {
+    EXPECT_TRUE(flow.ConfirmFolder(ctx.State.InitText1));
     uint32_t elapsed = 0;
-    return ui::RunConfirmedInstall(ctx, {}, elapsed);
+    return flow.Run(elapsed);
   }
   // A path of the definition with the program folder put in.
   std::string Installed(std::string path) const {
@@ -143,7 +138,7 @@ TEST(DemoDefinition, StartsAsAWizardWithItsSplash) {
   EXPECT_EQ(s.Name, "NYX Demo Notes");
   // Name and version are joined as they stand: "NYX Demo Notes 1.0 ".
   EXPECT_EQ(s.Name + s.Version, "NYX Demo Notes 1.0 ");
-  EXPECT_EQ(s.WizardStyle, "WIZARD2");
+  EXPECT_EQ(s.Style, WizardStyle::Wizard2);
   EXPECT_TRUE(s.ShowWelcome);
   EXPECT_TRUE(s.WelcomeVersion);
   EXPECT_TRUE(s.InstallAs64Bit);
@@ -170,20 +165,20 @@ TEST(DemoDefinition, MainWindowLoadOffersTheDocumentedFolder) {
   EXPECT_NE(s.DisclaimerText.find("without any warranty"), std::string::npos);
   EXPECT_TRUE(s.DisclaimerFiles[kDisclaimerDefaultCell].empty());
   // The uninstaller's reserved entry, then the three copy lines.
-  ASSERT_EQ(setup.ctx.Run.Entries.size(), 4u);
-  EXPECT_TRUE(setup.ctx.Run.Entries[0].IsUninstaller);
+  ASSERT_EQ(setup.ctx.Settings.InstallEntries.size(), 4u);
+  EXPECT_TRUE(setup.ctx.Settings.InstallEntries[0].IsUninstaller);
   EXPECT_TRUE(setup.NoticeTexts().empty());
 }
 
 TEST(DemoDefinition, InstallsTheSampleAndEveryPathItNamesExists) {
   DemoSetup setup;
-  ui::RunResult result = ui::RunResult::Stopped;
+  RunResult result = RunResult::Stopped;
   ASSERT_EQ(setup.ExpectExit([&] {
     setup.StartUp();
     setup.LoadMainWindow();
     result = setup.Install();
   }), -1);
-  ASSERT_EQ(result, ui::RunResult::Installed);
+  ASSERT_EQ(result, RunResult::Installed);
   ASSERT_EQ(setup.ctx.State.ProgramPath, kTarget);
 
   const std::string target = std::string(kTarget) + "\\";

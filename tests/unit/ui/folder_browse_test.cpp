@@ -276,7 +276,7 @@ TEST(FolderBrowse, OkWithABlankFolderShowsTheNoticeAndStays) {
     HeadlessHost::Click(f, e, "Command1");
     EXPECT_FALSE(e.close);
     EXPECT_TRUE(run.window->fields().Cancelled);
-    EXPECT_EQ(run.ctx.State.TheCaptionLine, kNoFolderNotice);
+    EXPECT_EQ(run.NoticeTexts().back(), kNoFolderNotice);
     // Back from the notice the window is active again; the first
     // activation's work is not repeated.
     HeadlessHost::Activate(e);

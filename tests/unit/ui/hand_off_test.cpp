@@ -48,20 +48,25 @@ struct HandOffRun : TestRun {
       }
       return earlierFound;
     };
-    steps.showWizard = [this](RunContext&, ui::InstallWindow&) { calls.push_back("wizard"); };
-    steps.showClassic = [this](RunContext&, ui::InstallWindow&) { calls.push_back("classic"); };
-    steps.showPatch = [this](RunContext&, ui::InstallWindow&) { calls.push_back("patch window"); };
-    steps.patchNext = [this](RunContext&, ui::InstallWindow&) { calls.push_back("patch next"); };
-    ui::InstallNowSteps& i = steps.installNow;
+    steps.showWizard = [this](RunContext&, InstallFlow&) { calls.push_back("wizard"); };
+    steps.showClassic = [this](RunContext&, InstallFlow&) { calls.push_back("classic"); };
+    steps.showPatch = [this](RunContext&, InstallFlow&) { calls.push_back("patch window"); };
+    steps.patchNext = [this](RunContext&, InstallFlow&) { calls.push_back("patch next"); };
+    steps.installNow = [this](InstallFlow&) { return InstallNowRecorders(); };
+  }
+
+  ui::InstallNowSteps InstallNowRecorders() {
+    ui::InstallNowSteps i;
     i.showDisclaimer = [this](RunContext&) { calls.push_back("disclaimer"); };
     i.confirmFolder = [this](RunContext&, const std::string& text) {
       calls.push_back("install into " + text);
       return true;
     };
-    i.run = [](RunContext&, ui::LinkScopeBoxes, uint32_t&) { return ui::RunResult::Installed; };
+    i.run = [](RunContext&, uint32_t&) { return RunResult::Installed; };
     i.keepBusy = [](RunContext&, uint32_t) {};
     i.cleanUp = [this](RunContext&) { calls.push_back("installed"); };
     i.showSuccess = [this](RunContext&) { calls.push_back("success"); };
+    return i;
   }
 
   // The start-up, then the hand-off; returns the exit code.
@@ -139,7 +144,7 @@ TEST(HandOff, ChoosesTheWindowOrTheSilentActionForEveryKindOfRun) {
                               (c.found ? " found" : "");
     EXPECT_EQ(run.Run(), 0) << where;
     EXPECT_EQ(run.calls, c.calls) << where;
-    EXPECT_EQ(run.ctx.Settings.Type, c.effective) << where;
+    EXPECT_EQ(run.ctx.State.Type, c.effective) << where;
     EXPECT_EQ(run.ctx.Settings.DeclaredType,
               c.type == std::string("PATCH")         ? SetupType::Patch
               : c.type == std::string("UPGRADEONLY") ? SetupType::UpgradeOnly
@@ -174,31 +179,29 @@ TEST(HandOff, TheDiagnosticLogOfAnUpgradeTellsWhatWasFound) {
   }
 }
 
-// The silent modes: 1 is the patch window's Next; 2 and 3 run the Install
-// window's activation first, so that an upgrade installs into the folder of
-// the earlier version (UPGRADEFOLDERMODE:3), then Install Now.
-TEST(RunSilently, TheUpgradeModesActivateTheInstallWindowBeforeInstallNow) {
-  for (int mode : {1, 2, 3}) {
-    HandOffRun run("APPWITHUPGRADE", "GUITYPE:WIZARD1", "/SILENT",
-                   "UPGRADEFOLDERMODE:3\r\n");
+// The silent runs: a patch performs the patch window's Next; an upgrade
+// (ApplicationWithUpgradeSupport or UpgradeOnly that found the earlier
+// version) installs as Install Now would, with no window, into the folder
+// of the earlier version (UPGRADEFOLDERMODE:3), and keeps the settled type.
+TEST(SilentRun, PatchNextOrInstallNowWithoutAWindow) {
+  struct Case {
+    const char* type;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"PATCH", {"patch next"}},
+      {"APPWITHUPGRADE", {"search", "install into C:\\Old\\App", "installed"}},
+      {"UPGRADEONLY", {"search", "install into C:\\Old\\App", "installed"}},
+  };
+  for (const Case& c : cases) {
+    HandOffRun run(c.type, "GUITYPE:WIZARD1", "/SILENT", "UPGRADEFOLDERMODE:3\r\n");
     run.earlierFound = true;
-    const int code = run.ExpectExit([&] {
-      RunStartup(run.ctx);
-      ui::InstallWindow window(run.ctx, run.steps.installNow);
-      window.Load();
-      run.ctx.Settings.Type = SetupType::Patch;  // the settled upgrade
-      run.ctx.installWindowHooks.FindEarlierInstallation(run.ctx);
-      run.calls.clear();
-      ui::RunSilently(run.ctx, window, mode, run.steps);
-      run.calls.push_back("returned");
-    });
-    if (mode == 1) {
-      EXPECT_EQ(code, -1) << "an unset step leaves the ending to the hand-off";
-      EXPECT_EQ(run.calls, (Calls{"patch next", "returned"}));
-    } else {
-      EXPECT_EQ(code, 0) << mode;
-      EXPECT_EQ(run.calls, (Calls{"install into C:\\Old\\App", "installed"})) << mode;
-      EXPECT_EQ(run.ctx.State.IType, SetupType::Patch) << mode;
+    run.calls.clear();
+    EXPECT_EQ(run.Run(), 0) << c.type;
+    EXPECT_EQ(run.calls, c.calls) << c.type;
+    EXPECT_TRUE(run.host.shown.empty() || run.host.Find("frmWizard1") == nullptr) << c.type;
+    if (std::string(c.type) != "PATCH") {
+      EXPECT_EQ(run.ctx.State.IType, SetupType::Patch) << c.type;
     }
   }
 }
@@ -210,7 +213,7 @@ TEST(HandOff, DeferredMusicStartsWhenTheInstallWindowLoads) {
   run.windows.rcData[17] += "<MISCELLANEOUS>\r\nAUDIOPLAY:1\r\n</MISCELLANEOUS>\r\n";
   run.windows.AddFile("C:\\dist\\audio.wav", "RIFF");
   Calls soundAtShow;
-  run.steps.showClassic = [&](RunContext& ctx, ui::InstallWindow&) {
+  run.steps.showClassic = [&](RunContext& ctx, InstallFlow&) {
     soundAtShow = run.windows.soundCalls;
     EXPECT_EQ(ctx.Flags.AudioState, 1);
   };

@@ -226,8 +226,8 @@ TEST(InstSuccess, TheSuccessMessageComesFirstWhenNotBlank) {
     run.ctx.Settings.ProgramToOpen = "C:\\App\\app.exe";
     run.ctx.Settings.MessageOnSuccess = message;
     std::vector<std::string> seen;
-    run.ctx.showNotice = [&](RunContext& ctx) {
-      seen.push_back(ctx.State.TheCaptionLine);
+    run.ctx.showNotice = [&](RunContext&, const Notice& notice) {
+      seen.push_back(notice.text);
       run.actions.push_back("notice");
     };
     EXPECT_EQ(run.Show([](ui::Form& f, ui::FormEvents& e) { HeadlessHost::Click(f, e, "cmdOK"); }),
@@ -250,7 +250,7 @@ TEST(InstSuccess, FinishesOnceWhateverCloses) {
     run.ctx.Settings.MessageOnSuccess = "Thanks!";
     ui::Form* window = nullptr;
     ui::FormEvents* events = nullptr;
-    run.ctx.showNotice = [&](RunContext&) {
+    run.ctx.showNotice = [&](RunContext&, const Notice&) {
       HeadlessHost::Click(*window, *events, "cmdOK");
       HeadlessHost::CloseBox(*events);
       EXPECT_FALSE(events->close);

@@ -26,7 +26,8 @@ Lines Section(const std::string& name, Lines body) {
 struct ClassicRun : TestRun {
   std::vector<std::string> calls;
   bool confirmAnswer = true;
-  ui::RunResult runResult = ui::RunResult::Installed;
+  RunResult runResult = RunResult::Installed;
+  InstallFlow flow{ctx};
   std::unique_ptr<ui::InstallWindow> window;
 
   // `extra`: lines of PROGRAMINFO; `sections`: further sections.
@@ -50,7 +51,7 @@ struct ClassicRun : TestRun {
     ctx.installWindowHooks.ListDrives = [](RunContext&) {
       return std::vector<std::string>{"A", "C", "D"};
     };
-    window = std::make_unique<ui::InstallWindow>(ctx, Recorders());
+    window = std::make_unique<ui::InstallWindow>(flow, Recorders());
   }
 
   ui::InstallNowSteps Recorders() {
@@ -61,9 +62,9 @@ struct ClassicRun : TestRun {
       if (!confirmAnswer) c.State.DoingTheInstall = false;
       return confirmAnswer;
     };
-    s.run = [this](RunContext&, ui::LinkScopeBoxes boxes, uint32_t& elapsed) {
+    s.run = [this](RunContext& c, uint32_t& elapsed) {
       calls.push_back(std::string("run") + (host.Find("InstallMSG") ? " busy" : "") +
-                      (boxes.allUsers ? "" : " only-me"));
+                      (c.State.Choices.KeepLinkScope ? "" : " only-me"));
       elapsed = 500;
       return runResult;
     };
@@ -93,7 +94,7 @@ TEST(InstallWindow, LoadComputesTheDefaultFolder) {
   const InstallState& s = run.ctx.State;
   EXPECT_EQ(s.InitCurrentDir, "C:\\dist");
   EXPECT_EQ(s.progpath, "C:\\Program Files");
-  EXPECT_EQ(s.dlpath, "false");
+  EXPECT_FALSE(s.DefaultFolderExisted);
   EXPECT_EQ(s.thelet, "C");
   EXPECT_EQ(s.FinalDirPath, "C:\\Program Files");
   EXPECT_EQ(s.InitText1, "C:\\Program Files\\App");
@@ -105,7 +106,7 @@ TEST(InstallWindow, LoadComputesTheDefaultFolder) {
   EXPECT_EQ(run.form()["Dir1"].items,
             (std::vector<std::string>{"C:\\", "Program Files", "BASIC", "COMMON"}));
   EXPECT_EQ(run.form()["Dir1"].value, 1);
-  EXPECT_TRUE(run.ctx.Settings.RequiresElevatedAdmin);
+  EXPECT_TRUE(run.ctx.State.RequiresElevatedAdmin);
   EXPECT_TRUE(run.NoticeTexts().empty());
 }
 
@@ -139,7 +140,7 @@ TEST(InstallWindow, BaseFolderAndExistingDefault) {
     run.ctx.State.PerUserBaseFolder = c.perUser;
     run.Load();
     EXPECT_EQ(run.ctx.State.progpath, c.progpath) << c.name;
-    EXPECT_EQ(run.ctx.State.dlpath, c.dlpath) << c.name;
+    EXPECT_EQ(run.ctx.State.DefaultFolderExisted, c.dlpath == "true") << c.name;
     EXPECT_EQ(run.form()["Text1"].text, c.text) << c.name;
     EXPECT_EQ(run.ctx.State.InitText1, c.text) << c.name;
   }
@@ -207,7 +208,7 @@ TEST(InstallWindow, BuilderVersion) {
     if (c.major) run.windows.fileVersions["C:\\DIST\\SETUP.EXE"] = {c.major << 16, 0};
     run.windows.versionStrings["Comments"] = c.comments;
     run.windows.versionStrings["Comments2"] = c.comments2;
-    EXPECT_EQ(ui::SetupBuilderVersion(run.ctx), c.version) << c.comments;
+    EXPECT_EQ(SetupBuilderVersion(run.ctx), c.version) << c.comments;
   }
 }
 
@@ -349,19 +350,20 @@ TEST(InstallWindow, LongCaptionsMakeAllLinkBoxesTall) {
 
 TEST(InstallWindow, LinkScopeBox) {
   struct Case {
-    std::string scope;
+    LinkScope scope;
     const char* shown;
   };
-  for (const Case& c : {Case{"ALL", "chkAllUsers"}, Case{"USER", "chkCurrentUser"}}) {
+  for (const Case& c :
+       {Case{LinkScope::AllUsers, "chkAllUsers"}, Case{LinkScope::CurrentUser, "chkCurrentUser"}}) {
     ClassicRun run;
-    run.ctx.State.LinkScope = c.scope;
+    run.ctx.State.Links = c.scope;
     run.Load();
     run.window->SetCaptionsAndOptions();  // the window grows once only
     const ui::Form& f = run.form();
-    EXPECT_EQ(f.height, 5715 - 260 + 400) << c.scope;
-    EXPECT_TRUE(f[c.shown].visible) << c.scope;
-    EXPECT_EQ(f[c.shown].value, 1) << c.scope;
-    EXPECT_EQ(f[c.shown].rect.top, 5680 - 250) << c.scope;
+    EXPECT_EQ(f.height, 5715 - 260 + 400) << c.shown;
+    EXPECT_TRUE(f[c.shown].visible) << c.shown;
+    EXPECT_EQ(f[c.shown].value, 1) << c.shown;
+    EXPECT_EQ(f[c.shown].rect.top, 5680 - 250) << c.shown;
   }
   ClassicRun none;
   none.Load();
@@ -390,7 +392,7 @@ TEST(InstallWindow, UpgradeVariants) {
   for (const auto& c : cases) {
     ClassicRun run({"UPGRADEFOLDERMODE:" + std::to_string(c.mode)}, c.languageBase);
     run.windows.AddFolder("D:\\Old");
-    run.ctx.Settings.Type = SetupType::Patch;
+    run.ctx.State.Type = SetupType::Patch;
     run.ctx.State.IType = SetupType::Patch;  // the type survives the load's parser pass
     run.ctx.State.OldProgramName = "Old";
     run.ctx.State.OldInstallFolder = "D:\\Old";
@@ -414,15 +416,15 @@ TEST(InstallWindow, UpgradeVariants) {
 TEST(InstallWindow, FirstActivationKeepsTheSetupTypeForTheNextLoad) {
   ClassicRun run;
   run.Load();
-  run.ctx.Settings.Type = SetupType::Patch;
+  run.ctx.State.Type = SetupType::Patch;
   run.window->Activate();
   EXPECT_EQ(run.ctx.State.CountTest, 1);
   EXPECT_EQ(run.ctx.State.IType, SetupType::Patch);
-  run.ctx.Settings.Type = SetupType::Application;
+  run.ctx.State.Type = SetupType::Application;
   run.window->Activate();  // only the first activation counts
   EXPECT_EQ(run.ctx.State.IType, SetupType::Patch);
   run.Load();  // the parser pass reads Application; IType wins
-  EXPECT_EQ(run.ctx.Settings.Type, SetupType::Patch);
+  EXPECT_EQ(run.ctx.State.Type, SetupType::Patch);
 }
 
 TEST(InstallWindow, FolderTextChanges) {
@@ -508,7 +510,7 @@ TEST(InstallWindow, RestoreDefaults) {
 TEST(InstallWindow, CheckBoxClicksOfferRestoreDefaults) {
   for (const char* box : {"chkPrograms", "chkDesktop", "chkAllUsers"}) {
     ClassicRun run;
-    run.ctx.State.LinkScope = "ALL";
+    run.ctx.State.Links = LinkScope::AllUsers;
     run.Load();
     HeadlessHost::Click(run.form(), run.window->events(), box);
     EXPECT_TRUE(run.form()["cmdRestoreDefaults"].visible) << box;
@@ -600,7 +602,7 @@ TEST(InstallWindow, StoppedInstall) {
   {
     ClassicRun run;
     run.Load();
-    run.runResult = ui::RunResult::Stopped;
+    run.runResult = RunResult::Stopped;
     run.Type("C:\\Elsewhere");
     EXPECT_EQ(run.InstallNow(), -1);  // back to fresh defaults
     EXPECT_EQ(run.form()["Text1"].text, "C:\\Program Files\\App");
@@ -610,7 +612,7 @@ TEST(InstallWindow, StoppedInstall) {
   {
     ClassicRun run;
     run.Load();
-    run.runResult = ui::RunResult::Stopped;
+    run.runResult = RunResult::Stopped;
     run.ctx.SilentLevel = 1;
     EXPECT_EQ(run.InstallNow(), 0);
     EXPECT_EQ(run.NoticeTexts(),

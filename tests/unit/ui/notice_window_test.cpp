@@ -29,8 +29,7 @@ TEST(Notice1, LaysOutTheButtonRowBelowTheLabel) {
   };
   for (const auto& c : cases) {
     TestRun run;
-    run.ctx.State.TheCaptionLine = c.text;
-    const ui::Form f = ui::LoadNotice1(run.ctx);
+        const ui::Form f = ui::LoadNotice1(run.ctx, Notice{c.text, {}});
     const ui::Control& label = f["Label1"];
     const ui::Control& ok = f["Command1"];
     EXPECT_EQ(label.rect.width, c.labelWidth) << c.text;
@@ -48,17 +47,13 @@ TEST(Notice1, CountsCharactersNotBytes) {
   TestRun run;
   std::string text;
   for (int i = 0; i < 40; ++i) text += "\xC3\xA9";  // 40 characters, 80 bytes
-  run.ctx.State.TheCaptionLine = text;
-  EXPECT_EQ(ui::LoadNotice1(run.ctx)["Label1"].rect.width, 4932);
+    EXPECT_EQ(ui::LoadNotice1(run.ctx, Notice{text, {}})["Label1"].rect.width, 4932);
 }
 
-TEST(Notice1, UsesTheOneTimeCaption) {
+TEST(Notice1, UsesTheNoticesCaption) {
   TestRun run;
-  run.ctx.State.TheCaptionLine = "text";
-  run.ctx.State.TheCaptionFrmCapt = "Error";
-  EXPECT_EQ(ui::LoadNotice1(run.ctx).caption, "Error");
-  EXPECT_EQ(run.ctx.State.TheCaptionFrmCapt, "");
-  EXPECT_EQ(ui::LoadNotice1(run.ctx).caption, "Notice");
+  EXPECT_EQ(ui::LoadNotice1(run.ctx, Notice{"text", "Error"}).caption, "Error");
+  EXPECT_EQ(ui::LoadNotice1(run.ctx, Notice{"text", {}}).caption, "Notice");
 }
 
 TEST(Notice1, OffersToKeepTheLogOnlyWhenItLiesInTheProgramFolder) {
@@ -80,8 +75,7 @@ TEST(Notice1, OffersToKeepTheLogOnlyWhenItLiesInTheProgramFolder) {
     run.ctx.Log.LogFileName = "Install Log-App.txt";
     run.ctx.Log.LogFilePath = c.logPath;
     run.ctx.Flags.OfferKeepLog = c.offer;
-    run.ctx.State.TheCaptionLine = "The install failed.";
-    const ui::Form f = ui::LoadNotice1(run.ctx);
+        const ui::Form f = ui::LoadNotice1(run.ctx, Notice{"The install failed.", {}});
     EXPECT_EQ(f["Check1"].visible, c.shown) << c.logPath;
     EXPECT_EQ(f["Check1"].text, "Don't remove Installation LOG file");
     EXPECT_EQ(f["Check1"].rect.left, 1) << "no room left of the button in a narrow notice";
@@ -139,8 +133,7 @@ TEST(Notice1, EastAsianLanguagesGetTheirFonts) {
   TestRun run;
   run.ctx.LanguageBase = 900;
   run.windows.strings[922] = "Notice-ko";
-  run.ctx.State.TheCaptionLine = "x";
-  const ui::Form f = ui::LoadNotice1(run.ctx);
+    const ui::Form f = ui::LoadNotice1(run.ctx, Notice{"x", {}});
   for (const char* name : {"Label1", "Check1", "chkNotReboot", "Command1"}) {
     EXPECT_EQ(f[name].font.charset, 129) << name;
     EXPECT_EQ(f[name].font.face, "\xEA\xB5\xB4\xEB\xA6\xBC") << name;

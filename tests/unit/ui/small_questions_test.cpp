@@ -43,7 +43,7 @@ TEST(InstallQuestion, EnglishNamesPatchOrUpgradeOtherLanguagesUseTheirMessages) 
   for (const auto& c : cases) {
     TestRun run;
     run.ctx.LanguageBase = c.languageBase;
-    run.ctx.Settings.Type = c.type;
+    run.ctx.State.Type = c.type;
     const ui::Form f = ui::LoadInstallQuestion(run.ctx);
     EXPECT_EQ(f["Label1"].text, c.first + "\r\n\r\n" + kAdvice + "\r\n\r\n" + kQuestion);
     EXPECT_EQ(f.caption, c.caption);
@@ -55,7 +55,7 @@ TEST(InstallQuestion, EnglishNamesPatchOrUpgradeOtherLanguagesUseTheirMessages) 
   // French: messages 83 to 85 and the notice caption, for a patch too.
   TestRun run;
   run.ctx.LanguageBase = 200;
-  run.ctx.Settings.Type = SetupType::Patch;
+  run.ctx.State.Type = SetupType::Patch;
   const ui::Form f = ui::LoadInstallQuestion(run.ctx);
   EXPECT_EQ(f["Label1"].text, nyx::Message(run.ctx, 83) + "\r\n\r\n" + nyx::Message(run.ctx, 84) +
                                   "\r\n\r\n" + nyx::Message(run.ctx, 85));

@@ -72,16 +72,16 @@ TEST(ResolutionScale, TooManyBoxesForTheDesignLayout) {
 TEST(ResolutionScale, DecisionReadsTheRunAndHidesTheProgramsBox) {
   TestRun run;
   run.ctx.Settings.StartMenuCheckVisible = true;  // all three visible
-  run.ctx.State.LinkScope = "USER";
+  run.ctx.State.Links = LinkScope::CurrentUser;
   run.host.screenWidth = 640;
   EXPECT_EQ(ui::sethiresscalemode(run.ctx, 1), 0);
-  EXPECT_FALSE(run.ctx.Settings.ProgramsCheckVisible);
+  EXPECT_TRUE(run.ctx.State.ProgramsLinkBoxHidden);
   // With the box gone the next decision has nothing to fix.
   EXPECT_EQ(ui::sethiresscalemode(run.ctx, 0), 0);
-  run.ctx.Settings.ProgramsCheckVisible = true;
+  run.ctx.State.ProgramsLinkBoxHidden = false;
   run.host.screenWidth = 800;
   EXPECT_EQ(ui::sethiresscalemode(run.ctx, 1), 2);
-  EXPECT_TRUE(run.ctx.Settings.ProgramsCheckVisible);
+  EXPECT_FALSE(run.ctx.State.ProgramsLinkBoxHidden);
 }
 
 // --- enlarged layouts ----------------------------------------------------------------------

@@ -21,16 +21,22 @@ using Lines = std::vector<std::string>;
 
 const char kDefaultFolder[] = "C:\\Program Files\\App";
 
+LinkScope ScopeOf(const std::string& scope) {
+  if (scope == "ALL") return LinkScope::AllUsers;
+  if (scope == "USER") return LinkScope::CurrentUser;
+  return LinkScope::None;
+}
+
 // A setup of "App" 1.0 whose default folder is "C:\Program Files\App", on an
 // 800-pixel screen, with the classic window loaded and a recorder in place
 // of every step of the wizard that reaches beyond the window.
 struct WizardRun : TestRun {
   Lines calls;
   bool confirmAnswer = true;
-  ui::RunResult runResult = ui::RunResult::Installed;
+  RunResult runResult = RunResult::Installed;
   std::function<void()> duringRun;  // while the driver "runs"
   ui::FolderChoice folderChoice;
-  std::unique_ptr<ui::InstallWindow> install;
+  InstallFlow flow{ctx, ui::WindowPrompts()};
   std::unique_ptr<ui::WizardWindow> wizard;
 
   // `gui`, `misc`: lines of the GUI and MISCELLANEOUS sections; `sections`:
@@ -62,10 +68,9 @@ struct WizardRun : TestRun {
     windows.AddFolder("C:\\TEMP");
     host.screenWidth = 800;
     ParseSettings(ctx, ParsePass::Early);
-    install = std::make_unique<ui::InstallWindow>(ctx);
     if (!installLines.empty()) ctx.sectionReaders.Install = ReadInstallSection;
-    install->Load();
-    wizard = std::make_unique<ui::WizardWindow>(ctx, *install, Recorders());
+    flow.Load();
+    wizard = std::make_unique<ui::WizardWindow>(flow, Recorders());
   }
 
   ui::WizardSteps Recorders() {
@@ -79,17 +84,19 @@ struct WizardRun : TestRun {
       if (!confirmAnswer) c.State.DoingTheInstall = false;
       return confirmAnswer;
     };
-    s.run = [this](RunContext& c, ui::LinkScopeBoxes boxes, uint32_t& elapsed) {
+    s.run = [this](RunContext& c, uint32_t& elapsed) {
       const ui::Form& f = form();
       const bool animating = HasControl("Gif89a1") && f["Gif89a1"].visible && f["Gif89a1"].value;
       calls.push_back(std::string("run") + (f.hourglass ? " hourglass" : "") +
                       (f["picProgress(0)"].visible ? " bar" : "") +
                       (animating ? " animation" : "") +
-                      (c.State.LinkScope == "ALL" && !boxes.allUsers ? " only-me" : ""));
+                      (c.State.Links == LinkScope::AllUsers && !c.State.Choices.KeepLinkScope
+                           ? " only-me"
+                           : ""));
       c.State.DoingTheInstall = true;
       if (duringRun) duringRun();
       elapsed = 500;
-      if (runResult == ui::RunResult::Stopped) c.State.DoingTheInstall = false;
+      if (runResult == RunResult::Stopped) c.State.DoingTheInstall = false;
       return runResult;
     };
     s.keepBusy = [this](RunContext&, uint32_t elapsed) {
@@ -98,7 +105,7 @@ struct WizardRun : TestRun {
     s.cleanUp = [this](RunContext& c) {
       calls.push_back(std::string("clean up") + (c.State.DoingTheInstall ? " installing" : ""));
     };
-    s.reloadInstallWindow = [this](RunContext&, ui::InstallWindow&) { calls.push_back("reload"); };
+    s.reload = [this](RunContext&) { calls.push_back("reload"); };
     return s;
   }
 
@@ -174,7 +181,7 @@ TEST(WizardLoad, FirstScreenTextsByLanguage) {
     EXPECT_EQ(run.wizard->RealCaption(), kDefaultFolder);
     EXPECT_EQ(run.wizard->WhichScreen(), 1);
     EXPECT_TRUE(run.ctx.Flags.WizardActive);
-    EXPECT_EQ(f.icon, run.install->form().icon);
+    EXPECT_EQ(f.icon, "APPICON");
     EXPECT_EQ(run.VisibleOf(kFirstScreen), (Lines{"lblMainInstructions", "lblInstallPath",
                                                   "lblChangeSelFolder", "lblMoreInstructions"}));
   }
@@ -472,7 +479,7 @@ TEST(SetCheckBoxes, ColumnsByScaleLanguageAndScope) {
     SCOPED_TRACE(c.name);
     WizardRun run(c.gui, {}, c.language);
     run.host.screenWidth = c.screenWidth;
-    run.ctx.State.LinkScope = c.scope;
+    run.ctx.State.Links = ScopeOf(c.scope);
     run.Load();
     ASSERT_EQ(run.VisibleOf(boxes).size(), c.visible.size());
     Lines visible = run.VisibleOf(boxes);
@@ -510,12 +517,12 @@ TEST(SetCheckBoxes, ValuesComeFromTheDefinitionAgainOnTheFirstScreen) {
 
 TEST(WizardNext, WithoutInformationTextTheInstallStartsAtOnce) {
   WizardRun run({"SHOWANIMATION:1"}, {"OPENPROGRAM:app.exe", "OPENREADME:readme.txt<UNCHECKED>"});
-  run.ctx.State.LinkScope = "ALL";
+  run.ctx.State.Links = LinkScope::AllUsers;
   run.host.screenWidth = 1024;
   run.Load();
   run.Click("chkPrograms");  // unticked
   run.Click("chkAllUsers");  // links for this user only
-  run.install->form()["chkPrograms"].value = 1;
+  run.flow.choices().ProgramsLink = true;
   run.duringRun = [&] {
     EXPECT_EQ(run.form()["lblMainTitle"].text, "Installing App\r\n Please wait...");
     EXPECT_EQ(run.VisibleOf(kPictureButtons), Lines{}) << "Cancel is hidden while busy";
@@ -524,8 +531,7 @@ TEST(WizardNext, WithoutInformationTextTheInstallStartsAtOnce) {
   EXPECT_EQ(run.calls,
             (Lines{"confirm C:\\Program Files\\App", "run hourglass bar animation only-me",
                    "keep busy 500", "clean up installing"}));
-  EXPECT_EQ(run.install->form()["chkPrograms"].value, 0)
-      << "the link choice goes to the classic window";
+  EXPECT_FALSE(run.flow.choices().ProgramsLink) << "the link choice goes to the flow";
   EXPECT_EQ(run.wizard->WhichScreen(), 2);
   EXPECT_FALSE(run.ctx.State.DoingTheInstall);
 
@@ -543,13 +549,13 @@ TEST(WizardNext, WithoutInformationTextTheInstallStartsAtOnce) {
   EXPECT_EQ(f["Gif89a1"].value, 0);
 }
 
-TEST(WizardNext, InvisibleLinkBoxesLeaveTheClassicWindowsChoice) {
+TEST(WizardNext, InvisibleLinkBoxesLeaveThePresetChoice) {
   WizardRun run({"DESKTOPCHECKVISIBLE:0"});
   run.Load();
-  run.install->form()["chkDesktop"].value = 1;
+  run.flow.choices().DesktopLink = true;
   run.form()["chkDesktop"].value = 0;
   run.Click("cmdGoNext");
-  EXPECT_EQ(run.install->form()["chkDesktop"].value, 1);
+  EXPECT_TRUE(run.flow.choices().DesktopLink);
 }
 
 TEST(WizardInformation, AgreeUnlocksNextInEachStyle) {
@@ -717,14 +723,14 @@ TEST(WizardInstall, RefusedFolderOrStoppedInstallGoBackToTheFirstScreen) {
   struct Case {
     const char* name;
     bool confirm;
-    ui::RunResult result;
+    RunResult result;
     Lines calls;
   };
   const Case cases[] = {
-      {"folder refused", false, ui::RunResult::Installed, {"confirm C:\\Program Files\\App"}},
+      {"folder refused", false, RunResult::Installed, {"confirm C:\\Program Files\\App"}},
       {"install stopped",
        true,
-       ui::RunResult::Stopped,
+       RunResult::Stopped,
        {"confirm C:\\Program Files\\App", "run hourglass bar animation", "reload"}},
   };
   for (const char* style : {"WIZARD1", "WIZARD3"}) {
@@ -785,8 +791,8 @@ struct FinishedRun : WizardRun {
     a.OpenWebPage = [this](RunContext&, const std::string& url, bool online) {
       actions.push_back("web " + url + (online ? " when online" : ""));
     };
-    ctx.showNotice = [this](RunContext& c) {
-      actions.push_back("notice " + c.State.TheCaptionLine);
+    ctx.showNotice = [this](RunContext&, const Notice& notice) {
+      actions.push_back("notice " + notice.text);
     };
     Load();
     EXPECT_EQ(Click(wizard->NextButton()), -1);
@@ -936,8 +942,8 @@ struct CancelledRun : WizardRun {
       events.push_back(std::string("rolled back") + (c.Log.File ? " log open" : "") +
                        (windows.HasFile(log) ? " log kept" : ""));
     };
-    ctx.showNotice = [this](RunContext& c) {
-      events.push_back("notice " + c.State.TheCaptionLine);
+    ctx.showNotice = [this](RunContext&, const Notice& notice) {
+      events.push_back("notice " + notice.text);
     };
     Load();
     duringRun = [this, allowed, byUninstaller] {
@@ -1012,7 +1018,7 @@ TEST(WizardCancel, WritesTheCancelToTheLogAndIgnoresASecondCancel) {
   CancelledRun run(true, false);
   int notices = 0;
   run.duringRun = [&] {
-    run.ctx.showNotice = [&](RunContext&) {
+    run.ctx.showNotice = [&](RunContext&, const Notice&) {
       ++notices;
       EXPECT_EQ(run.CloseBox(), -1) << "a second cancel while the first runs";
     };
@@ -1054,7 +1060,7 @@ TEST(WizardUpgrade, FolderModesOfAnUpgradeThatFoundTheOldVersion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.language));
     WizardRun run({}, {}, c.language);
-    run.ctx.Settings.Type = SetupType::Patch;
+    run.ctx.State.Type = SetupType::Patch;
     run.ctx.Settings.UpgradeFolderMode = static_cast<int16_t>(c.mode);
     run.ctx.State.OldProgramName = "Old App";
     run.ctx.State.OldInstallFolder = "D:\\Old";
@@ -1081,11 +1087,11 @@ TEST(WizardKeys, AltF12KeepsTheLogAndAltF11AsksForARestorePoint) {
   press(ui::kKeyF12, true, true);
   press(ui::kKeyF11, false);
   EXPECT_TRUE(run.windows.messageBoxes.empty());
-  EXPECT_FALSE(run.ctx.Settings.KeepLogFile);
+  EXPECT_FALSE(run.ctx.Flags.KeepLogRequested);
   EXPECT_FALSE(run.ctx.Flags.RestorePointRequested);
 
   press(ui::kKeyF12, true);
-  EXPECT_TRUE(run.ctx.Settings.KeepLogFile);
+  EXPECT_TRUE(run.ctx.Flags.KeepLogRequested);
   ASSERT_EQ(run.windows.messageBoxes.size(), 1u);
   EXPECT_EQ(run.windows.messageBoxes[0].rfind("Information|The installation log file will be kept. "
                                               "It will be named Install Log-App.txt.  It will",
@@ -1193,7 +1199,7 @@ TEST(ShowWizard, InstallsThroughTheRealStepsAndEndsFromTheFinishScreen) {
     HeadlessHost::Click(f, e, "cmdFinish");
   };
   run.wizard.reset();
-  EXPECT_EQ(run.ExpectExit([&] { ui::ShowWizard(run.ctx, *run.install); }), 0);
+  EXPECT_EQ(run.ExpectExit([&] { ui::ShowWizard(run.flow); }), 0);
   EXPECT_EQ(run.windows.FileContent("C:\\Program Files\\App\\a.txt"), "A");
   EXPECT_EQ(opened, Lines{"program"});
   ASSERT_EQ(barSteps.size(), 1u);

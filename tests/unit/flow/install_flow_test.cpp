@@ -1,5 +1,6 @@
-// The folder confirmation and install run shared by the main windows.
-#include "ui/install_run.h"
+// The install flow: the folder confirmation and install run shared by the
+// main windows and silent runs.
+#include "flow/install_flow.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,11 @@ struct Confirmation {
   test::FakeWindows& w = run.windows;
   RunContext& ctx = run.ctx;
   int questions = 0;
+  bool createAnswer = true;
+  InstallFlow flow{ctx, FlowPrompts{[this](RunContext&) {
+                     ++questions;
+                     return createAnswer;
+                   }}};
 
   explicit Confirmation(Lines misc = {}) {
     Lines lines = {"<PROGRAMINFO>", "NAME:App", "VERSION:1.0", "INITIALFOLDER:\\App",
@@ -49,17 +55,12 @@ struct Confirmation {
     w.AddFolder("C:\\TEMP");
     w.AddFile("C:\\dist\\a.txt", "A");
     ctx.State.progpath = "C:\\Program Files";
-    ctx.State.dlpath = "false";
+    ctx.State.DefaultFolderExisted = false;
     ctx.State.DoingTheInstall = true;
     AnswerCreateFolder(true);
   }
-  void AnswerCreateFolder(bool yes) {
-    run.host.interact = [this, yes](ui::Form& f, ui::FormEvents& e) {
-      if (f.name == "CreateDir") ++questions;
-      HeadlessHost::Click(f, e, f.name == "CreateDir" && !yes ? "Command2" : "Command1");
-    };
-  }
-  bool Confirm(const std::string& text) { return ui::ConfirmInstallFolder(ctx, text); }
+  void AnswerCreateFolder(bool yes) { createAnswer = yes; }
+  bool Confirm(const std::string& text) { return flow.ConfirmFolder(text); }
   std::string Log() { return w.FileContent("C:\\dist\\Install Log-App.txt"); }
 };
 
@@ -95,7 +96,7 @@ TEST(ConfirmInstallFolder, ResolvesAndCreatesTheProgramFolder) {
     SCOPED_TRACE(c.name);
     Confirmation r;
     for (const std::string& f : c.existing) r.w.AddFolder(f);
-    r.ctx.State.dlpath = c.dlpath;
+    r.ctx.State.DefaultFolderExisted = c.dlpath == std::string("true");
     r.AnswerCreateFolder(c.answerYes);
     EXPECT_EQ(r.Confirm(c.text), c.confirmed);
     EXPECT_EQ(r.ctx.State.ProgramPath, c.programPath);
@@ -132,7 +133,7 @@ TEST(ConfirmInstallFolder, FolderThatCannotBeCreatedEndsWithMessage37) {
   r.w.MakeFolderReadOnly("C:\\Locked");
   EXPECT_EQ(r.run.ExpectExit([&] { r.Confirm("C:\\Locked\\App"); }), 0);
   EXPECT_EQ(r.questions, 1);
-  EXPECT_EQ(r.run.NoticeTexts(), Lines{Message(r.ctx, msg::InstallFailed) + "."});
+  EXPECT_EQ(r.run.NoticeTexts(), Lines{Message(r.ctx, msg::InstallFailed)});
   EXPECT_FALSE(r.w.FolderExists("C:\\Locked\\App"));
 }
 
@@ -142,7 +143,7 @@ TEST(DiskSpace, SizeTextsAndComparisons) {
       {0, "0B"},          {1023, "1023B"}, {K, "1K"},           {M - 1, "1023K"},
       {700 * M, "700M"},  {G, "1G"},       {G + G / 2, "1.5G"}, {2 * G + G / 100 * 99 + 9000, "2.99G"},
       {3 * G + G / 200, "3G"}};
-  for (const auto& [bytes, text] : texts) EXPECT_EQ(ui::DiskSizeText(bytes), text) << bytes;
+  for (const auto& [bytes, text] : texts) EXPECT_EQ(DiskSizeText(bytes), text) << bytes;
 
   struct Case {
     const char* need;
@@ -156,7 +157,7 @@ TEST(DiskSpace, SizeTextsAndComparisons) {
       {"1G", "1.5G", 1},   {"2G", "1.5G", 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ui::DiskCheck(c.need, c.free), c.result) << c.need << " on " << c.free;
+    EXPECT_EQ(DiskCheck(c.need, c.free), c.result) << c.need << " on " << c.free;
 }
 
 TEST(DiskSpace, TooLittleSpaceGoesBackOrEndsASilentRun) {
@@ -242,7 +243,7 @@ TEST(ConfirmInstallFolder, UpgradeMayNotLandInTheOldFolderThatStays) {
     Confirmation r;
     r.w.AddFolder("C:\\Old");
     r.w.AddFolder("C:\\New");
-    r.ctx.Settings.Type = SetupType::Patch;
+    r.ctx.State.Type = SetupType::Patch;
     r.ctx.Settings.DeclaredType = c.declared;
     r.ctx.Settings.UpgradeLeaveOld = c.leaveOld;
     r.ctx.Settings.UpgradeFolderMode = static_cast<int16_t>(c.mode);
@@ -263,21 +264,22 @@ TEST(ConfirmInstallFolder, UpgradeMayNotLandInTheOldFolderThatStays) {
 TEST(LinkScope, SwitchesOnlyWhenTheOptionIsShownAndItsBoxIsCleared) {
   struct Case {
     bool option;
-    const char* scope;
-    bool allUsers;
-    bool currentUser;
+    LinkScope scope;
+    bool keep;  // the scope's box ("for all users" or "for me only") left ticked
     int mode;
   };
   const Case cases[] = {
-      {true, "ALL", false, true, 1},  {true, "ALL", true, false, 0},  {true, "USER", true, false, 2},
-      {true, "USER", false, true, 0}, {false, "ALL", false, false, 0}, {true, "", false, false, 0},
+      {true, LinkScope::AllUsers, false, 1},     {true, LinkScope::AllUsers, true, 0},
+      {true, LinkScope::CurrentUser, false, 2},  {true, LinkScope::CurrentUser, true, 0},
+      {false, LinkScope::AllUsers, false, 0},    {true, LinkScope::None, false, 0},
   };
   for (const Case& c : cases) {
     Confirmation r;
     r.ctx.Settings.ShowLinkChangeOption = c.option;
-    r.ctx.State.LinkScope = c.scope;
-    EXPECT_EQ(ui::LinkScopeSwitchMode(r.ctx, {c.allUsers, c.currentUser}), c.mode)
-        << c.option << c.scope << c.allUsers << c.currentUser;
+    r.ctx.State.Links = c.scope;
+    r.ctx.State.Choices.KeepLinkScope = c.keep;
+    EXPECT_EQ(LinkScopeSwitchMode(r.ctx), c.mode)
+        << c.option << int(c.scope) << c.keep;
   }
 }
 
@@ -294,9 +296,9 @@ TEST(InstallRun, SuccessClosesTheLogAndDeletesItUnlessKept) {
     r.ctx.CommandLine = c.commandLine;
     ASSERT_TRUE(r.Confirm("C:\\Program Files\\App"));
     uint32_t elapsed = 99;
-    EXPECT_EQ(ui::RunConfirmedInstall(r.ctx, {}, elapsed), ui::RunResult::Installed);
+    EXPECT_EQ(r.flow.Run(elapsed), RunResult::Installed);
     EXPECT_EQ(elapsed, 0u);
-    ui::CleanUpAfterInstall(r.ctx);
+    r.flow.CleanUp();
     EXPECT_EQ(r.w.FileContent("C:\\Program Files\\App\\a.txt"), "A");
     EXPECT_FALSE(r.ctx.Log.File) << "closed";
     EXPECT_EQ(r.w.HasFile("C:\\dist\\Install Log-App.txt"), c.logKept) << c.commandLine;
@@ -307,10 +309,10 @@ TEST(InstallRun, ExistingFilesStopTheRunForTheFolderChoice) {
   Confirmation r;
   r.w.AddFolder("C:\\Program Files\\App");
   r.w.AddFile("C:\\Program Files\\App\\a.txt", "old");
-  r.ctx.State.dlpath = "true";
+  r.ctx.State.DefaultFolderExisted = true;
   ASSERT_TRUE(r.Confirm("C:\\Program Files\\App"));
   uint32_t elapsed = 0;
-  EXPECT_EQ(ui::RunConfirmedInstall(r.ctx, {}, elapsed), ui::RunResult::Stopped);
+  EXPECT_EQ(r.flow.Run(elapsed), RunResult::Stopped);
   EXPECT_FALSE(r.ctx.State.DoingTheInstall);
   EXPECT_EQ(r.w.FileContent("C:\\Program Files\\App\\a.txt"), "old");
 }
@@ -326,14 +328,14 @@ TEST(InstallRun, AnErrorInsideRollsBackAndEndsWithMessage37) {
       if (r.w.HasFile("C:\\Program Files\\App\\a.txt")) throw std::runtime_error("bar broke");
     };
     uint32_t elapsed = 0;
-    EXPECT_EQ(r.run.ExpectExit([&] { ui::RunConfirmedInstall(r.ctx, {}, elapsed); }), 0);
+    EXPECT_EQ(r.run.ExpectExit([&] { r.flow.Run(elapsed); }), 0);
     EXPECT_FALSE(r.w.HasFile("C:\\Program Files\\App\\a.txt")) << "rolled back";
     EXPECT_FALSE(r.w.FolderExists("C:\\Program Files\\App")) << "the made folder goes too";
     const std::string log = r.Log();
     EXPECT_NE(log.find("**CRITICAL ERROR ENCOUNTERED!**"), std::string::npos);
     EXPECT_NE(log.find("ERROR DESCRIPTION: bar broke"), std::string::npos);
     EXPECT_EQ(r.run.NoticeTexts(),
-              silentLevel == 2 ? Lines{} : Lines{Message(r.ctx, msg::InstallFailed) + "."});
+              silentLevel == 2 ? Lines{} : Lines{Message(r.ctx, msg::InstallFailed)});
     EXPECT_EQ(r.w.HasFile(kReturnErrorFile), silentLevel == 2);
     EXPECT_FALSE(r.ctx.Flags.OfferKeepLog);
   }
@@ -341,7 +343,7 @@ TEST(InstallRun, AnErrorInsideRollsBackAndEndsWithMessage37) {
 
 TEST(MinimumDisplayTime, ByWindowAndInstallLength) {
   struct Case {
-    ui::BusyWindow window;
+    BusyWindow window;
     uint32_t elapsed;
     bool animationOff;
     bool noAnimation;
@@ -349,7 +351,6 @@ TEST(MinimumDisplayTime, ByWindowAndInstallLength) {
     uint32_t waitMs;
     bool barStep;
   };
-  using ui::BusyWindow;
   const Case cases[] = {
       {BusyWindow::Wizard, 500, false, false, false, 4000, false},
       {BusyWindow::Wizard, 500, true, false, false, 2000, false},
@@ -364,8 +365,8 @@ TEST(MinimumDisplayTime, ByWindowAndInstallLength) {
     Confirmation r;
     r.ctx.Flags.AnimationOff = c.animationOff;
     r.ctx.State.NoAnimation = c.noAnimation;
-    r.ctx.Settings.ShowProgressBar = c.progressBar;
-    const ui::MinimumDisplay d = ui::MinimumDisplayTime(r.ctx, c.window, c.elapsed);
+    r.ctx.Run.ProgressBarOn = c.progressBar;
+    const MinimumDisplay d = MinimumDisplayTime(r.ctx, c.window, c.elapsed);
     EXPECT_EQ(d.waitMs, c.waitMs) << static_cast<int>(c.window) << " " << c.elapsed;
     EXPECT_EQ(d.barStep, c.barStep) << static_cast<int>(c.window) << " " << c.elapsed;
   }
@@ -373,7 +374,7 @@ TEST(MinimumDisplayTime, ByWindowAndInstallLength) {
 
 TEST(MinimumDisplayTime, WaitsProcessingMessagesThenGivesTheBarItsStep) {
   Confirmation r;
-  r.ctx.Settings.ShowProgressBar = true;
+  r.ctx.Run.ProgressBarOn = true;
   r.ctx.Flags.AnimationOff = false;
   std::vector<uint32_t> sleeps;
   r.ctx.engineHooks.Sleep = [&](RunContext&, uint32_t ms) {
@@ -383,11 +384,64 @@ TEST(MinimumDisplayTime, WaitsProcessingMessagesThenGivesTheBarItsStep) {
   int steps = 0;
   r.ctx.engineHooks.ProgressStep = [&](RunContext&) { ++steps; };
   const uint32_t start = r.w.tickCount;
-  ui::KeepBusyForMinimumTime(r.ctx, ui::BusyWindow::Wizard, 2000);
+  r.flow.KeepBusy(BusyWindow::Wizard, 2000);
   EXPECT_EQ(r.w.tickCount - start, 3000u + 1000u);
   EXPECT_EQ(steps, 1);
   EXPECT_GT(r.run.host.doEventsCalls, 1);
   for (uint32_t ms : sleeps) EXPECT_LE(ms, 50u) << "messages run between short rests";
+}
+
+}  // namespace
+}  // namespace nyx
+
+namespace nyx {
+namespace {
+
+// Two install attempts in one process, as a user makes them: the first stops
+// because files exist in the chosen folder (message 36), the user picks
+// another folder, and the retry fails and rolls back. The user's own file,
+// replaced with a backup by both attempts, must come back each time: the
+// retry may not work on the first attempt's backup folder or index.
+TEST(InstallFlow, ARetryStartsFromFreshStateAndItsRollBackKeepsTheUsersFile) {
+  TestRun run;
+  test::FakeWindows& w = run.windows;
+  RunContext& ctx = run.ctx;
+  ctx.Definition.Lines = {"<PROGRAMINFO>", "NAME:App", "VERSION:1.0", "INITIALFOLDER:App",
+                          "</PROGRAMINFO>", "<INSTALL>", "OVERWRITE:1",
+                          "app.cfg<TO>C:\\Data\\app.cfg", "OVERWRITE:0",
+                          "data\\*.*<TO><PROGRAMFOLDER>\\data", "missing.txt<TO><PROGRAMFOLDER>",
+                          "</INSTALL>"};
+  BuildSectionIndex(ctx.Definition);
+  ctx.SetupFolder = "C:\\dist";
+  ctx.Os.PlatformId = 2;
+  ctx.LanguageBase = 100;
+  ctx.Folders.WindowsFolder = "C:\\WINDOWS";
+  ctx.Folders.SystemFolder = "C:\\WINDOWS\\system32";
+  ctx.Folders.TempFolder = "C:\\TEMP";
+  ctx.sectionReaders.Install = ReadInstallSection;
+  w.specialFolders[0x26] = "C:\\Program Files";
+  for (const char* folder : {"C:\\Program Files", "C:\\TEMP", "C:\\Data", "C:\\One\\data"})
+    w.AddFolder(folder);
+  w.AddFile("C:\\dist\\app.cfg", "shipped settings");
+  w.AddFile("C:\\dist\\data\\one.dat", "new data");
+  w.AddFile("C:\\Data\\app.cfg", "the user's settings");
+  w.AddFile("C:\\One\\data\\one.dat", "someone else's data");
+  InstallFlow flow(ctx);
+
+  flow.Load();
+  ASSERT_TRUE(flow.ConfirmFolder("C:\\One"));
+  uint32_t elapsed = 0;
+  EXPECT_EQ(flow.Run(elapsed), RunResult::Stopped) << "files exist in the first folder";
+  EXPECT_EQ(w.FileContent("C:\\Data\\app.cfg"), "the user's settings");
+  EXPECT_EQ(w.FileContent("C:\\One\\data\\one.dat"), "someone else's data");
+
+  flow.Load();  // the window computes its defaults anew
+  ASSERT_TRUE(flow.ConfirmFolder("C:\\Two"));
+  EXPECT_EQ(run.ExpectExit([&] { flow.Run(elapsed); }), 0) << "missing.txt ends the retry";
+  EXPECT_EQ(w.FileContent("C:\\Data\\app.cfg"), "the user's settings")
+      << "the retry's roll-back puts the user's file back";
+  EXPECT_FALSE(w.FolderExists("C:\\Two")) << "the folder the retry made goes";
+  EXPECT_EQ(w.FileContent("C:\\One\\data\\one.dat"), "someone else's data");
 }
 
 }  // namespace
