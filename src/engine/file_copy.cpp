@@ -465,11 +465,15 @@ void Copier::SingleFile() {
   const bool exists = FileExists(ctx_, target);
   uint32_t oldAttributes = 0;
   bool overwritten = false;
-  if (exists && entry_->OverwriteMode == 1) {
+  // Only 0 keeps an existing file. Every other value replaces it, and always
+  // after the backup: without one a roll-back or the uninstaller would delete
+  // the user's file instead of putting it back.
+  if (exists && entry_->OverwriteMode != 0) {
     WriteLogLine(ctx_, patch_ ? " - The file already exists but this is a patch install so we're "
                                 "gonna overwrite it"
-                              : " - The file already exists but OverWrite mode is set to 1 so "
-                                "we're gonna overwrite it");
+                              : " - The file already exists but OverWrite mode is set to " +
+                                    std::to_string(entry_->OverwriteMode) +
+                                    " so we're gonna overwrite it");
     ++ctx_.Run.OverwrittenFileCount;
     overwritten = true;
     WriteLogLine(ctx_, " - Change original file attribute to normal");
@@ -479,7 +483,7 @@ void Copier::SingleFile() {
     OverwriteBackup(ctx_, target, Split(target).name);
     WriteLogLine(ctx_, " - Remove original file");
     if (!DeleteTarget(target)) InUse(target, false, false);
-  } else if (exists && entry_->OverwriteMode == 0) {
+  } else if (exists) {
     WriteLogLine(ctx_, " - File already exists and Overwrite mode is 0 - file not overwritten");
     return;
   }

@@ -86,13 +86,17 @@ TEST(CopyFiles, ExistingFilesInTheProgramFolderStopBeforeAnyCopy) {
   }
 }
 
+// 0 keeps an existing file; any other value replaces it after a backup, so a
+// roll-back (and later the uninstaller) puts the user's file back.
 TEST(CopyFiles, OverwriteModesOfSingleFiles) {
   struct Case {
     int16_t mode;
     const char* after;
     bool backedUp;
   };
-  const Case cases[] = {{0, "old", false}, {1, "new", true}, {2, "new", false}};
+  const Case cases[] = {
+      {0, "old", false}, {1, "new", true}, {2, "new", true}, {7, "new", true}, {-1, "new", true},
+  };
   for (const auto& c : cases) {
     Install i;
     i.w.AddFile("C:\\dist\\a.cfg", "new");
@@ -102,6 +106,14 @@ TEST(CopyFiles, OverwriteModesOfSingleFiles) {
     EXPECT_EQ(i.w.FileContent("C:\\Data\\a.cfg"), c.after) << c.mode;
     EXPECT_EQ(i.w.FileContent("C:\\App\\OverwriteFileBackups\\1\\a.cfg"), c.backedUp ? "old" : "")
         << c.mode;
+    if (c.backedUp) {
+      EXPECT_TRUE(i.Logged(" - The file already exists but OverWrite mode is set to " +
+                           std::to_string(c.mode) + " so we're gonna overwrite it"))
+          << c.mode;
+    }
+    RollBack(i.ctx);
+    EXPECT_EQ(i.w.FileContent("C:\\Data\\a.cfg"), "old") << c.mode << ": the original is back";
+    EXPECT_FALSE(i.w.FolderExists("C:\\App\\OverwriteFileBackups")) << c.mode;
   }
 }
 
