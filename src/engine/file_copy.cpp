@@ -187,12 +187,11 @@ void Copier::RestoreRedirection() {
 }
 
 bool Copier::ExistingFilesConflict() {
-  const std::string system = Upper(ctx_.Folders.SystemFolder);
-  const std::string program = Upper(ctx_.State.ProgramPath);
   for (const InstallEntry& e : ctx_.Run.Entries) {
     if (e.IsUninstaller || Contains(e.Source, "*.")) continue;
-    const std::string dest = Upper(e.Destination);
-    if ((!system.empty() && Contains(dest, system)) || !Contains(dest, program)) continue;
+    if (IsInFolder(e.Destination, ctx_.Folders.SystemFolder) ||
+        !IsInFolder(e.Destination, ctx_.State.ProgramPath))
+      continue;
     if (FileExists(ctx_, e.Destination)) return true;
   }
   return false;
@@ -283,8 +282,7 @@ void Copier::ProcessEntry(size_t i) {
     WriteLogLine(ctx_, " - Starting Conditional Testing");
     RestoreRedirection();
     const std::string dest = Upper(entry_->Destination);
-    const std::string system = Upper(ctx_.Folders.SystemFolder);
-    if ((!system.empty() && Contains(dest, system)) || Contains(dest, "<SYSTEMFOLDER64BIT>") ||
+    if (IsInFolder(dest, ctx_.Folders.SystemFolder) || Contains(dest, "<SYSTEMFOLDER64BIT>") ||
         Contains(dest, "<SYSTEMFOLDER32BIT>")) {
       WriteLogLine(ctx_, " - File is a system file");
       SystemFile();
@@ -533,7 +531,6 @@ void Copier::WildcardFiles() {
 
   WriteLogLine(ctx_, " - Go through each file and copy one by one");
   const std::string targetBase = Split(entry_->Destination).folder;
-  const std::string program = Upper(ctx_.State.ProgramPath);
   for (size_t f = 0; f < folders.size(); ++f) {
     if (std::find(folderSteps.begin(), folderSteps.end(), f) != folderSteps.end()) Progress();
     const std::string& folder = folders[f];
@@ -560,7 +557,7 @@ void Copier::WildcardFiles() {
         if (const uint32_t error = CopyOneFile(ctx_, from, to)) RaiseLastError(error);
         ctx_.Run.InstalledFileList.push_back(to);
         ++ctx_.Run.InstalledFileCount;
-      } else if (Contains(Upper(targetFolder) + "\\", program)) {
+      } else if (IsInFolder(targetFolder, ctx_.State.ProgramPath)) {
         WriteLogLine(ctx_, " - File: " + to + " already exists in program folder - we're going to "
                                               "abort and bring up message.");
         ctx_.Run.AbortInstall = true;
