@@ -34,6 +34,16 @@ inline std::string WithoutTrailingBackslash(std::string s) {
   return s;
 }
 
+// True when `path` is `folder` itself or lies in it or below it, compared
+// by whole components and without case: C:\AppData is not in C:\App. A
+// trailing backslash on the folder is allowed; an empty folder holds nothing.
+inline bool IsInFolder(std::string_view path, std::string_view folder) {
+  if (!folder.empty() && folder.back() == '\\') folder.remove_suffix(1);
+  if (folder.empty() || path.size() < folder.size()) return false;
+  if (Upper(path.substr(0, folder.size())) != Upper(folder)) return false;
+  return path.size() == folder.size() || path[folder.size()] == '\\';
+}
+
 inline std::string FolderOf(const std::string& path) {
   const size_t p = path.find_last_of('\\');
   return p == std::string::npos ? std::string() : path.substr(0, p);

@@ -56,8 +56,7 @@ void RemoveStaleLogs(RunContext& ctx) {
 // temporary folder, which the archive removes afterwards: its log goes to the
 // temporary folder itself.
 bool SetupRunsFromTempFolder(const RunContext& ctx) {
-  const std::string& temp = ctx.Folders.TempFolder;
-  return !temp.empty() && Contains(Upper(ctx.SetupFolder), Upper(temp));
+  return IsInFolder(ctx.SetupFolder, ctx.Folders.TempFolder);
 }
 
 [[noreturn]] void LogCannotBeCreated(RunContext& ctx) {

@@ -183,12 +183,11 @@ void Copier::RestoreRedirection() {
 }
 
 bool Copier::ExistingFilesConflict() {
-  const std::string system = Upper(ctx_.Folders.SystemFolder);
-  const std::string program = Upper(ctx_.State.ProgramPath);
   for (const InstallEntry& e : ctx_.Run.Entries) {
     if (e.IsUninstaller || Contains(e.Source, "*.")) continue;
-    const std::string dest = Upper(e.Destination);
-    if ((!system.empty() && Contains(dest, system)) || !Contains(dest, program)) continue;
+    if (IsInFolder(e.Destination, ctx_.Folders.SystemFolder) ||
+        !IsInFolder(e.Destination, ctx_.State.ProgramPath))
+      continue;
     if (FileExists(ctx_, e.Destination)) return true;
   }
   return false;
@@ -279,8 +278,7 @@ void Copier::ProcessEntry(size_t i) {
     WriteLogLine(ctx_, " - Starting Conditional Testing");
     RestoreRedirection();
     const std::string dest = Upper(entry_->Destination);
-    const std::string system = Upper(ctx_.Folders.SystemFolder);
-    if ((!system.empty() && Contains(dest, system)) || Contains(dest, "<SYSTEMFOLDER64BIT>") ||
+    if (IsInFolder(dest, ctx_.Folders.SystemFolder) || Contains(dest, "<SYSTEMFOLDER64BIT>") ||
         Contains(dest, "<SYSTEMFOLDER32BIT>")) {
       WriteLogLine(ctx_, " - File is a system file");
       SystemFile();
@@ -461,11 +459,15 @@ void Copier::SingleFile() {
   const bool exists = FileExists(ctx_, target);
   uint32_t oldAttributes = 0;
   bool overwritten = false;
-  if (exists && entry_->OverwriteMode == 1) {
+  // Only 0 keeps an existing file. Every other value replaces it, and always
+  // after the backup: without one a roll-back or the uninstaller would delete
+  // the user's file instead of putting it back.
+  if (exists && entry_->OverwriteMode != 0) {
     WriteLogLine(ctx_, patch_ ? " - The file already exists but this is a patch install so we're "
                                 "gonna overwrite it"
-                              : " - The file already exists but OverWrite mode is set to 1 so "
-                                "we're gonna overwrite it");
+                              : " - The file already exists but OverWrite mode is set to " +
+                                    std::to_string(entry_->OverwriteMode) +
+                                    " so we're gonna overwrite it");
     ++ctx_.Run.OverwrittenFileCount;
     overwritten = true;
     WriteLogLine(ctx_, " - Change original file attribute to normal");
@@ -475,7 +477,7 @@ void Copier::SingleFile() {
     OverwriteBackup(ctx_, target, Split(target).name);
     WriteLogLine(ctx_, " - Remove original file");
     if (!DeleteTarget(target)) InUse(target, false, false);
-  } else if (exists && entry_->OverwriteMode == 0) {
+  } else if (exists) {
     WriteLogLine(ctx_, " - File already exists and Overwrite mode is 0 - file not overwritten");
     return;
   }
@@ -525,7 +527,6 @@ void Copier::WildcardFiles() {
 
   WriteLogLine(ctx_, " - Go through each file and copy one by one");
   const std::string targetBase = Split(entry_->Destination).folder;
-  const std::string program = Upper(ctx_.State.ProgramPath);
   for (size_t f = 0; f < folders.size(); ++f) {
     if (std::find(folderSteps.begin(), folderSteps.end(), f) != folderSteps.end()) Progress();
     const std::string& folder = folders[f];
@@ -552,7 +553,7 @@ void Copier::WildcardFiles() {
         if (const uint32_t error = CopyOneFile(ctx_, from, to)) RaiseLastError(error);
         ctx_.Run.InstalledFileList.push_back(to);
         ++ctx_.Run.InstalledFileCount;
-      } else if (Contains(Upper(targetFolder) + "\\", program)) {
+      } else if (IsInFolder(targetFolder, ctx_.State.ProgramPath)) {
         WriteLogLine(ctx_, " - File: " + to + " already exists in program folder - we're going to "
                                               "abort and bring up message.");
         ctx_.Run.AbortInstall = true;

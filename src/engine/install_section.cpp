@@ -40,7 +40,11 @@ int16_t ModeValue(RunContext& ctx, const std::string& value) {
 bool IsMultiFileSystemLine(const RunContext& ctx, const std::string& line) {
   const std::string upper = Upper(line);
   if (!Contains(upper, "*.")) return false;
-  return (!ctx.Folders.SystemFolder.empty() && Contains(upper, Upper(ctx.Folders.SystemFolder))) ||
+  // The copy step takes a target in or below the system folder for a system
+  // file; a folder that only starts with the same name is not one.
+  const size_t to = upper.find("<TO>");
+  const std::string destination = Trim(to == std::string::npos ? line : line.substr(to + 4));
+  return IsInFolder(destination, ctx.Folders.SystemFolder) ||
          Contains(upper, "<SYSTEMFOLDER32BIT>") || Contains(upper, "<SYSTEMFOLDER64BIT>");
 }
 

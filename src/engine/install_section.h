@@ -16,8 +16,9 @@ constexpr char kMultiFileSystemError[] =
 // uninstaller.
 void ReadInstallSection(RunContext& ctx);
 
-// True when a copy line names several files and a system folder; such lines
-// are refused (INSTALL and UPGRADEFILES).
+// True when a copy line names several files and its target lies in the
+// system folder (or names one of the system-folder keywords); such lines are
+// refused (INSTALL and UPGRADEFILES).
 bool IsMultiFileSystemLine(const RunContext& ctx, const std::string& line);
 
 }  // namespace nyx

@@ -23,5 +23,31 @@ TEST(Utf16LeToUtf8, DecodesUnitsPairsAndBrokenInput) {
   for (const auto& c : cases) EXPECT_EQ(Utf16LeToUtf8(c.utf16), c.utf8) << c.utf8;
 }
 
+TEST(IsInFolder, ComparesWholeComponentsWithoutCase) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"C:\\App\\x.txt", "C:\\App", true},
+      {"C:\\App\\sub\\x.txt", "C:\\App", true},
+      {"c:\\app\\X.txt", "C:\\APP", true},
+      {"C:\\App", "C:\\App", true},  // the folder itself
+      {"C:\\App\\x.txt", "C:\\App\\", true},  // trailing backslash on the folder
+      {"C:\\App\\", "C:\\App", true},
+      {"C:\\x.txt", "C:\\", true},  // a drive's root
+      {"C:\\AppData\\x.txt", "C:\\App", false},  // a longer sibling name
+      {"C:\\AppData", "C:\\App", false},
+      {"C:\\WINDOWS\\System32Extra\\x.dll", "C:\\Windows\\System32", false},
+      {"D:\\Old\\App\\x.txt", "\\App", false},  // the folder's text later in the path
+      {"C:\\Ap", "C:\\App", false},
+      {"C:\\App\\x.txt", "", false},
+      {"", "C:\\App", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsInFolder(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
+}
+
 }  // namespace
 }  // namespace nyx

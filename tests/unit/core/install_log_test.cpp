@@ -69,6 +69,8 @@ TEST(CreateInstallLog, ChoosesTheFirstFolderThatAcceptsTheLog) {
        "C:\\TEMP"},
       {"temporary folder compared without case", "c:\\temp\\sfx1", "D:\\Apps\\Acme", {},
        "C:\\TEMP"},
+      {"a folder beside the temporary folder", "C:\\TEMPFILES\\SFX1", "D:\\Apps\\Acme", {},
+       "C:\\TEMPFILES\\SFX1"},
       {"read-only medium", "E:\\CD", "D:\\Apps\\Acme", {"E:\\CD"}, "D:\\Apps\\Acme"},
       {"program folder refuses too", "E:\\CD", "D:\\Apps\\Acme", {"E:\\CD", "D:\\Apps\\Acme"},
        "C:\\TEMP"},

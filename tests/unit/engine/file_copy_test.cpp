@@ -86,13 +86,17 @@ TEST(CopyFiles, ExistingFilesInTheProgramFolderStopBeforeAnyCopy) {
   }
 }
 
+// 0 keeps an existing file; any other value replaces it after a backup, so a
+// roll-back (and later the uninstaller) puts the user's file back.
 TEST(CopyFiles, OverwriteModesOfSingleFiles) {
   struct Case {
     int16_t mode;
     const char* after;
     bool backedUp;
   };
-  const Case cases[] = {{0, "old", false}, {1, "new", true}, {2, "new", false}};
+  const Case cases[] = {
+      {0, "old", false}, {1, "new", true}, {2, "new", true}, {7, "new", true}, {-1, "new", true},
+  };
   for (const auto& c : cases) {
     Install i;
     i.w.AddFile("C:\\dist\\a.cfg", "new");
@@ -102,6 +106,14 @@ TEST(CopyFiles, OverwriteModesOfSingleFiles) {
     EXPECT_EQ(i.w.FileContent("C:\\Data\\a.cfg"), c.after) << c.mode;
     EXPECT_EQ(i.w.FileContent("C:\\App\\OverwriteFileBackups\\1\\a.cfg"), c.backedUp ? "old" : "")
         << c.mode;
+    if (c.backedUp) {
+      EXPECT_TRUE(i.Logged(" - The file already exists but OverWrite mode is set to " +
+                           std::to_string(c.mode) + " so we're gonna overwrite it"))
+          << c.mode;
+    }
+    RollBack(i.ctx);
+    EXPECT_EQ(i.w.FileContent("C:\\Data\\a.cfg"), "old") << c.mode << ": the original is back";
+    EXPECT_FALSE(i.w.FolderExists("C:\\App\\OverwriteFileBackups")) << c.mode;
   }
 }
 
@@ -220,36 +232,93 @@ TEST(CopyFiles, AFileInUseIsReplacedAtTheRestart) {
   }
 }
 
+// Only a folder at or below the program folder counts as inside it: C:\AppData
+// is beside C:\App.
 TEST(CopyFiles, WildcardCopyMeetingExistingFiles) {
   struct Case {
-    const char* destination;
-    const char* existing;
+    std::string folder;
     bool aborts;
-    bool notInstalled;
   };
   const Case cases[] = {
-      {"C:\\App\\data\\*.*", "C:\\App\\data\\b.dat", true, false},
-      {"C:\\Shared\\*.*", "C:\\Shared\\b.dat", false, true},
+      {"C:\\App\\data", true},
+      {"c:\\app\\Data", true},
+      {"C:\\App", true},
+      {"C:\\Shared", false},
+      {"C:\\AppData", false},
   };
   for (const auto& c : cases) {
     Install i;
     i.w.AddFile("C:\\dist\\data\\a.dat", "A");
     i.w.AddFile("C:\\dist\\data\\b.dat", "B");
     i.w.AddFile("C:\\dist\\data\\sub\\c.dat", "C");
-    i.w.AddFile(c.existing, "mine");
-    i.Entry("data\\*.*<RECURSIVE>", c.destination);
+    const std::string existing = c.folder + "\\b.dat";
+    i.w.AddFile(existing, "mine");
+    i.Entry("data\\*.*<RECURSIVE>", c.folder + "\\*.*");
     EXPECT_EQ(i.Copy(), -1);
-    EXPECT_EQ(i.ctx.Run.AbortInstall, c.aborts) << c.destination;
-    EXPECT_EQ(i.ctx.Run.FilesNotInstalled, c.notInstalled) << c.destination;
-    EXPECT_EQ(i.w.FileContent(c.existing), "mine") << c.destination;
+    EXPECT_EQ(i.ctx.Run.AbortInstall, c.aborts) << c.folder;
+    EXPECT_EQ(i.ctx.Run.FilesNotInstalled, !c.aborts) << c.folder;
+    EXPECT_EQ(i.w.FileContent(existing), "mine") << c.folder;
     if (c.aborts) {
       EXPECT_TRUE(i.ctx.Run.InstalledFileList.empty() || !i.w.HasFile(i.ctx.Run.InstalledFileList[0]))
           << "the roll-back removed what was copied";
+      EXPECT_EQ(i.run.NoticeTexts().at(0).rfind("One or more of the files", 0), 0u) << c.folder;
     } else {
-      EXPECT_EQ(i.w.FileContent("C:\\Shared\\a.dat"), "A");
-      EXPECT_EQ(i.w.FileContent("C:\\Shared\\sub\\c.dat"), "C") << "the subfolder tree is rebuilt";
-      EXPECT_EQ(i.run.NoticeTexts(), Lines{kNotInstalledNotice});
+      EXPECT_EQ(i.w.FileContent(c.folder + "\\a.dat"), "A") << c.folder;
+      EXPECT_EQ(i.w.FileContent(c.folder + "\\sub\\c.dat"), "C") << "the subfolder tree is rebuilt";
+      EXPECT_EQ(i.run.NoticeTexts(), Lines{kNotInstalledNotice}) << c.folder;
     }
+  }
+}
+
+// Before any copy, an existing target stops the install only when it lies in
+// or below the program folder; elsewhere its overwrite mode decides.
+TEST(CopyFiles, ExistingFilesBesideTheProgramFolderDoNotStopTheInstall) {
+  struct Case {
+    const char* target;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"C:\\App\\x.txt", true},
+      {"C:\\App\\sub\\x.txt", true},
+      {"c:\\app\\X.txt", true},
+      {"C:\\AppData\\x.txt", false},
+  };
+  for (const auto& c : cases) {
+    Install i;
+    i.w.AddFile("C:\\dist\\x.txt", "new");
+    i.w.AddFile("C:\\dist\\b.txt", "B");
+    i.w.AddFile(c.target, "mine");
+    i.Entry("x.txt", c.target);
+    i.Entry("b.txt", "C:\\App\\b.txt");
+    EXPECT_EQ(i.Copy(), -1);
+    EXPECT_EQ(i.ctx.Run.AbortInstall, c.stops) << c.target;
+    EXPECT_EQ(i.w.FileContent(c.target), "mine") << c.target;
+    EXPECT_EQ(i.w.HasFile("C:\\App\\b.txt"), !c.stops) << c.target;
+    EXPECT_EQ(i.run.NoticeTexts().size(), c.stops ? 1u : 0u) << c.target;
+  }
+}
+
+// A system file is one whose target lies in the system folder itself or below
+// it, not in a folder whose name merely starts the same way.
+TEST(CopyFiles, OnlyTargetsInTheSystemFolderAreSystemFiles) {
+  struct Case {
+    const char* target;
+    bool systemFile;
+  };
+  const Case cases[] = {
+      {"C:\\WINDOWS\\system32\\x.dll", true},
+      {"c:\\windows\\SYSTEM32\\x.dll", true},
+      {"C:\\WINDOWS\\system32Extra\\x.dll", false},
+  };
+  for (const auto& c : cases) {
+    Install i;
+    i.w.AddFile("C:\\dist\\x.dll", "new");
+    i.Entry("x.dll", c.target);
+    EXPECT_EQ(i.Copy(), -1);
+    EXPECT_EQ(i.w.FileContent(c.target), "new") << c.target;
+    EXPECT_EQ(i.Logged(" - File is a system file"), c.systemFile) << c.target;
+    // Only files that are not system files are removed again by a roll-back.
+    EXPECT_EQ(i.ctx.Run.InstalledFileList.size(), c.systemFile ? 0u : 1u) << c.target;
   }
 }
 

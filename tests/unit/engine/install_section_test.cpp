@@ -79,11 +79,22 @@ TEST(ReadInstallSection, ReservesTheFirstEntryForTheUninstaller) {
 }
 
 TEST(ReadInstallSection, RefusesWildcardsIntoTheSystemFolder) {
-  for (const char* line : {"*.*<TO><SYSTEMFOLDER32BIT>", "*.dll<TO><systemfolder64bit>",
-                           "*.*<TO>C:\\Windows\\System32"}) {
-    Section s({line});
-    EXPECT_EQ(s.Read(), 0) << line;
-    EXPECT_EQ(s.run.NoticeTexts(), Lines{kMultiFileSystemError}) << line;
+  struct Case {
+    const char* line;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"*.*<TO><SYSTEMFOLDER32BIT>", true},
+      {"*.dll<TO><systemfolder64bit>", true},
+      {"*.*<TO>C:\\Windows\\System32", true},
+      {"*.dll<TO>c:\\windows\\SYSTEM32\\drivers\\", true},
+      {"*.*<TO>C:\\Windows\\System32Extra", false},  // a folder beside it
+      {"x.dll<TO>C:\\Windows\\System32", false},
+  };
+  for (const auto& c : cases) {
+    Section s({c.line});
+    EXPECT_EQ(s.Read(), c.refused ? 0 : -1) << c.line;
+    EXPECT_EQ(s.run.NoticeTexts(), c.refused ? Lines{kMultiFileSystemError} : Lines{}) << c.line;
   }
 }
 
