@@ -19,6 +19,7 @@
 #include "core/messages.h"
 #include "core/run_context.h"
 #include "core/shutdown.h"
+#include "core/system_facts.h"
 #include "ui/create_dir.h"
 
 namespace nyx::ui {
@@ -180,21 +181,6 @@ bool SmallUnit(char unit) { return unit == 'B' || unit == 'K'; }
 
 // --- disk space ---------------------------------------------------------------------
 
-std::string DiskSizeText(uint64_t bytes) {
-  constexpr uint64_t kK = 1024, kM = kK * 1024, kG = kM * 1024;
-  if (bytes < kK) return std::to_string(bytes) + "B";
-  if (bytes < kM) return std::to_string(bytes / kK) + "K";
-  if (bytes < kG) return std::to_string(bytes / kM) + "M";
-  const uint64_t hundredths = (bytes % kG) * 100 / kG;
-  std::string text = std::to_string(bytes / kG);
-  if (hundredths > 0) {
-    std::string digits = std::to_string(100 + hundredths).substr(1);
-    if (digits.back() == '0') digits.pop_back();
-    text += "." + digits;
-  }
-  return text + "G";
-}
-
 int DiskCheck(const std::string& requirement, const std::string& freeText) {
   if (freeText.empty() || freeText == "0B" || freeText[0] == '-') return -1;
   auto [free, freeUnit] = SizeParts(freeText);
@@ -215,7 +201,7 @@ bool CheckDiskSpace(RunContext& ctx) {
   const std::string& path = ctx.State.ProgramPath;
   if (needed.empty() || path.empty()) return false;
   const auto freeBytes = ctx.platform.DiskFreeBytes(path.substr(0, 1) + ":\\");
-  const std::string free = DiskSizeText(freeBytes.value_or(0));
+  const std::string free = SizeText(freeBytes.value_or(0));
   if (DiskCheck(needed, free) != 0) return false;
   ctx.State.TheCaptionLine =
       ctx.LanguageBase == 100

@@ -30,10 +30,8 @@ bool ConfirmInstallFolder(RunContext& ctx, const std::string& folderText,
 // Reads the requirement from Settings.Hd; moves to the requirement checks
 // when they exist.
 bool CheckDiskSpace(RunContext& ctx);
-// The free space as the message shows it: "512B", "300K", "700M", "1.5G"
-// (gigabytes keep two decimals, cut).
-std::string DiskSizeText(uint64_t bytes);
-// 1 enough space, 0 too little, -1 unknown (counts as enough).
+// 1 enough space, 0 too little, -1 unknown (counts as enough); the free
+// space as SizeText writes it.
 int DiskCheck(const std::string& requirement, const std::string& freeText);
 
 // The window's two link-scope check boxes.
