@@ -157,7 +157,7 @@ void RunInstall(RunContext& ctx) {
   RedirectionOff(ctx);
   RedirectionOn(ctx);
 
-  // 7-8: the restore point. Only decided yet, none is made, so the log
+  // 7-8: the restore point is decided, but none is made yet, so the log
   // reports no attempt.
   DecideRestorePoint(ctx);
   Progress(ctx);

@@ -83,13 +83,35 @@ def tree(m):
     return listing
 
 
-def reg_string(m, key, name):
-    result = m.must("reg", "query", key, "/v", name)
+def reg_value(m, key, name):
+    """The value as reg.exe prints it (a number as 0x...); None when missing."""
+    result = m.wine("reg", "query", key, "/v", name)
     for line in result.stdout.splitlines():
         parts = line.split(None, 2)
-        if len(parts) == 3 and parts[0] == name:
+        if result.returncode == 0 and len(parts) == 3 and parts[0] == name:
             return parts[2].strip()
-    raise Failure(f"reg query {key} /v {name}: no value\n{result.stdout}")
+    return None
+
+
+def reg_string(m, key, name):
+    value = reg_value(m, key, name)
+    check(value is not None, f"reg query {key} /v {name}: no value")
+    return value
+
+
+def expected_cpu_speed(m):
+    """The processor speed the setup reports, from Wine's "~MHz" values:
+    processor n counts when processor n-1 has a value too."""
+    mhz = [reg_value(m, "HKLM\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\" + str(n),
+                     "~MHz") for n in range(4)]
+    mhz = [None if v is None else int(v, 0) for v in mhz]
+    speed = mhz[0] + mhz[1] if mhz[0] is not None and mhz[1] is not None else 0
+    for n in (2, 3):
+        if mhz[n - 1] is not None and mhz[n] is not None:
+            speed += mhz[n]
+    if speed == 0 and mhz[0] is not None:
+        speed = mhz[0]
+    return f"{speed} Mhz" if speed else "Unknown"
 
 
 def size_bytes(text, what):
@@ -113,8 +135,7 @@ def check_header_facts(m, log):
     check_equal(header_value(log, "Video resolution: "), size, "video resolution (Wine's desktop)")
     bits = header_value(log, "Video bit depth: ")
     check(bits in ("8", "16", "24", "32"), f"video bit depth {bits!r}")
-    cpu = header_value(log, "CPU speed: ")
-    check(re.fullmatch(r"[1-9]\d* Mhz", cpu), f"CPU speed {cpu!r}")
+    check_equal(header_value(log, "CPU speed: "), expected_cpu_speed(m), "CPU speed")
     disk = shutil.disk_usage(m.prefix)
     total = size_bytes(header_value(log, "Disk space total (C): "), "disk total")
     check_near(total, disk.total, disk.total // 50 + (1 << 30), "disk total of C: against the host")
