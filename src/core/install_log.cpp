@@ -7,6 +7,7 @@
 #include "core/command_line.h"
 #include "core/run_context.h"
 #include "core/shutdown.h"
+#include "core/system_facts.h"
 
 namespace nyx {
 
@@ -156,9 +157,11 @@ void AddWindowsAndUser(RunContext& ctx, Lines& out) {
   out.push_back(std::string("NT-Based OS: ") + (ctx.Os.IsNt ? "YES" : "NO"));
   if (s.BypassAdminCheck) {
     out.push_back("Admin account: Unknown");
+  } else if (ctx.Os.IsNt && !ctx.Facts.AdminAccount) {
+    out.push_back("Admin account: Unknown");  // the token could not be read
   } else if (ctx.Os.IsNt) {
-    out.push_back(std::string("Admin account: ") + TruthText(ctx.State.AdminAccount));
-    if (!ctx.State.AdminAccount) out.push_back("THIS IS A NON-ADMIN INSTALL!");
+    out.push_back(std::string("Admin account: ") + TruthText(*ctx.Facts.AdminAccount));
+    if (!*ctx.Facts.AdminAccount) out.push_back("THIS IS A NON-ADMIN INSTALL!");
   } else {
     out.push_back("Admin account: N/A");
   }
@@ -188,15 +191,16 @@ std::string ReportedDrive(const RunContext& ctx, bool diagnostic) {
   return path.substr(0, 1);
 }
 
-void AddHardwareAndSoftware(RunContext& ctx, bool diagnostic, Lines& out) {
+void AddHardwareAndSoftware(RunContext& ctx, const std::string& drive, Lines& out) {
   const SystemFacts& facts = ctx.Facts;
   out.insert(out.end(), {"", "**HARDWARE & SOFTWARE INFO**", ""});
-  out.push_back("Video resolution: " + std::to_string(facts.VideoWidth) + "x" +
-                std::to_string(facts.VideoHeight));
+  out.push_back("Video resolution: " + (facts.VideoWidth > 0 && facts.VideoHeight > 0
+                                            ? std::to_string(facts.VideoWidth) + "x" +
+                                                  std::to_string(facts.VideoHeight)
+                                            : std::string(kUnknown)));
   out.push_back("Video bit depth: " +
                 (facts.VideoBits > 0 ? std::to_string(facts.VideoBits) : std::string(kUnknown)));
   out.push_back("CPU speed: " + OrUnknown(facts.CpuSpeed));
-  const std::string drive = ReportedDrive(ctx, diagnostic);
   out.push_back("Disk space total (" + drive + "): " + OrUnknown(facts.DiskTotal));
   out.push_back("Disk space free (" + drive + "): " + OrUnknown(facts.DiskFree));
   out.push_back("Physical memory total: " + OrUnknown(facts.MemoryTotal));
@@ -262,12 +266,14 @@ void CreateInstallLog(RunContext& ctx) {
 
 void WriteLogHeader(RunContext& ctx) {
   const bool diagnostic = HasSwitch(ctx.CommandLine, Switch::Diag);
+  const std::string drive = ReportedDrive(ctx, diagnostic);
+  MeasureSystemFacts(ctx, drive);
   Lines lines;
   AddTitle(ctx, diagnostic, lines);
   AddRunKind(ctx, diagnostic, lines);
   AddPreliminaryInfo(ctx, lines);
   AddWindowsAndUser(ctx, lines);
-  AddHardwareAndSoftware(ctx, diagnostic, lines);
+  AddHardwareAndSoftware(ctx, drive, lines);
   AddPrerequisiteResults(ctx, lines);
   AddEnd(ctx, diagnostic, lines);
   // One write for the whole header: each write may reach the disk.

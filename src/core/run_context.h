@@ -152,16 +152,18 @@ struct InstallLog {
   std::string LogFilePath;             // full path; stays set after closing
 };
 
-// What the checks of the computer found, as the log header reports it.
-// Filled by the requirement checks; an empty text or a zero number is unknown.
+// The computer as the log header reports it, measured when the header is
+// written (MeasureSystemFacts). Unknown is an empty optional, an empty text
+// or a zero number.
 struct SystemFacts {
+  std::optional<bool> AdminAccount;  // the token holds the Administrators group
   int VideoWidth = 0;   // pixels
   int VideoHeight = 0;
   int VideoBits = 0;
-  std::string CpuSpeed;
-  std::string DiskTotal;  // of the program folder's drive
+  std::string CpuSpeed;    // "2400 Mhz"
+  std::string DiskTotal;   // of the reported drive, as SizeText writes it
   std::string DiskFree;
-  std::string MemoryTotal;
+  std::string MemoryTotal;  // snapped to the nominal size (MemorySizeText)
   std::string MemoryFree;
   // The diagnostic text of each custom prerequisite, in definition order;
   // the log header writes the non-empty ones and clears them.

@@ -103,7 +103,7 @@ void Copier::Stop(uint32_t number, const std::string& description) {
 }
 
 void Copier::RaiseLastError(uint32_t number) {
-  Raise(number, "Windows error " + std::to_string(number));
+  Raise(number, ctx_.platform.ErrorText(number));
 }
 
 void Copier::InUse(const std::string& target, bool systemFile, bool is64Bit) {

@@ -21,25 +21,6 @@ constexpr char kTargetVersionLine[] = " - Target version compare: ";
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// Texts of the errors that folder creation meets most often.
-struct ErrorText {
-  uint32_t number;
-  const char* text;
-};
-constexpr ErrorText kErrorTexts[] = {
-    {2, "File not found"},
-    {3, "Path not found"},
-    {5, "Access denied"},
-    {32, "The file is in use by another process"},
-    {183, "A file or folder of that name already exists"},
-};
-
-std::string ErrorDescription(uint32_t number) {
-  for (const auto& e : kErrorTexts)
-    if (e.number == number) return e.text;
-  return "Windows error " + std::to_string(number);
-}
-
 // A failed call whose platform left no error number still fails.
 uint32_t ErrorOr(uint32_t number, uint32_t fallback) { return number != 0 ? number : fallback; }
 
@@ -318,7 +299,7 @@ bool CreateFolderPath(RunContext& ctx, const std::string& path, int errorMode, b
     if (failure != 0 && errorsCount) {
       error.Failed = true;
       error.Number = failure;
-      error.Description = ErrorDescription(failure);
+      error.Description = platform.ErrorText(failure);
       ok = false;
       break;
     }

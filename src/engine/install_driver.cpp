@@ -22,7 +22,6 @@ bool Patch(const RunContext& ctx) {
 bool Upgrade(const RunContext& ctx) {
   return ctx.State.Type == SetupType::Patch && ctx.Settings.DeclaredType != SetupType::Patch;
 }
-bool PatchOrUpgrade(const RunContext& ctx) { return ctx.State.Type == SetupType::Patch; }
 
 bool Redirects(const RunContext& ctx) { return ctx.Settings.InstallAs64Bit && ctx.Os.Is64Bit; }
 
@@ -54,10 +53,6 @@ void Framed(RunContext& ctx, const std::string& what, Step step) {
   step();
   WriteLogLine(ctx, " - END " + what);
   WriteLogText(ctx, "");
-}
-
-std::string InstallName(const RunContext& ctx) {
-  return ctx.Settings.Name + ctx.Settings.Version + " Install";
 }
 
 void DecideRestorePoint(RunContext& ctx) {
@@ -165,22 +160,13 @@ void RunInstall(RunContext& ctx) {
   WriteLogText(ctx, "");
 
   // 4-6: running programs that use the target files (patch or upgrade).
+  // That check is not built yet; the log reports nothing for it.
   RedirectionOff(ctx);
-  if (PatchOrUpgrade(ctx)) {
-    WriteLogLine(ctx, " - Since this is a patch or upgrade, check to see if any running processes "
-                      "match any of the target paths");
-    WriteLogLine(ctx, " - No problematic currently running processes found");
-    WriteLogText(ctx, "");
-  }
   RedirectionOn(ctx);
 
-  // 7-8: the restore point.
+  // 7-8: the restore point is decided, but none is made yet, so the log
+  // reports no attempt.
   DecideRestorePoint(ctx);
-  if (!ctx.Run.NoRestorePoint) {
-    WriteLogLine(ctx, " - Create Restore Point: " + InstallName(ctx));
-    WriteLogLine(ctx, " - Restore Point creation failed (okay on pre-XP machines or for "
-                      "non-Admins)");
-  }
   Progress(ctx);
 
   // 9-12: preinstall prerequisites and upgrade processing.
@@ -234,8 +220,8 @@ void RunInstall(RunContext& ctx) {
   WriteLogLine(ctx, " - END Processing Registry");
   WriteLogText(ctx, "");
   Framed(ctx, "Putting Uninstall info in Add/Remove Programs", [] {});
+  // The program's manifest is not read yet: the step has only its frame.
   WriteLogLine(ctx, " - BEGIN OpenProgram requestedExecutionLevel Processing");
-  WriteLogLine(ctx, " - OpenProgram's detected requestedExecutionLevel: None detected");
   WriteLogLine(ctx, " - END OpenProgram requestedExecutionLevel Processing");
   WriteLogText(ctx, "");
   Framed(ctx, "Writing Uninstall Info File", [] {});
@@ -244,13 +230,7 @@ void RunInstall(RunContext& ctx) {
   ctx.Run.RollbackByUninstaller = true;
   Framed(ctx, "Processing Run Program items", [] {});
 
-  // 29-32: records, restore point, the end.
-  if (!ctx.Run.NoRestorePoint) {
-    WriteLogLine(ctx, " - Finalize Restore Point: " + InstallName(ctx));
-    WriteLogLine(ctx, " - Restore Point finalization failed (okay on pre-XP machines or for "
-                      "non-Admins)");
-    WriteLogText(ctx, "");
-  }
+  // 29-32: records, the end (no restore point was made to finalize).
   WriteLogLine(ctx, " - END Program Installation");
   WriteLogText(ctx, "");
   WriteLogText(ctx, "**PROGRAM INSTALLATION COMPLETE!**");

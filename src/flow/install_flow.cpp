@@ -16,6 +16,7 @@
 #include "core/messages.h"
 #include "core/settings_parser.h"
 #include "core/shutdown.h"
+#include "core/system_facts.h"
 #include "engine/backups.h"
 #include "engine/file_routines.h"
 #include "engine/folders.h"
@@ -510,21 +511,6 @@ InstallSteps InstallSteps::Of(InstallFlow& flow, BusyWindow window) {
 
 // --- disk space ---------------------------------------------------------------------
 
-std::string DiskSizeText(uint64_t bytes) {
-  constexpr uint64_t kK = 1024, kM = kK * 1024, kG = kM * 1024;
-  if (bytes < kK) return std::to_string(bytes) + "B";
-  if (bytes < kM) return std::to_string(bytes / kK) + "K";
-  if (bytes < kG) return std::to_string(bytes / kM) + "M";
-  const uint64_t hundredths = (bytes % kG) * 100 / kG;
-  std::string text = std::to_string(bytes / kG);
-  if (hundredths > 0) {
-    std::string digits = std::to_string(100 + hundredths).substr(1);
-    if (digits.back() == '0') digits.pop_back();
-    text += "." + digits;
-  }
-  return text + "G";
-}
-
 int DiskCheck(const std::string& requirement, const std::string& freeText) {
   if (freeText.empty() || freeText == "0B" || freeText[0] == '-') return -1;
   auto [free, freeUnit] = SizeParts(freeText);
@@ -545,7 +531,7 @@ bool CheckDiskSpace(RunContext& ctx) {
   const std::string& path = ctx.State.ProgramPath;
   if (needed.empty() || path.empty()) return false;
   const auto freeBytes = ctx.platform.DiskFreeBytes(path.substr(0, 1) + ":\\");
-  const std::string free = DiskSizeText(freeBytes.value_or(0));
+  const std::string free = SizeText(freeBytes.value_or(0));
   if (DiskCheck(needed, free) != 0) return false;
   const std::string notice =
       ctx.LanguageBase == 100

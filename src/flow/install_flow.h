@@ -143,10 +143,8 @@ struct InstallSteps {
 // The HD: requirement against the free space of ProgramPath's drive. True
 // when the space is too little, after the message (a silent run ends).
 bool CheckDiskSpace(RunContext& ctx);
-// The free space as the message shows it: "512B", "300K", "700M", "1.5G"
-// (gigabytes keep two decimals, cut).
-std::string DiskSizeText(uint64_t bytes);
-// 1 enough space, 0 too little, -1 unknown (counts as enough).
+// 1 enough space, 0 too little, -1 unknown (counts as enough); the free
+// space as SizeText writes it.
 int DiskCheck(const std::string& requirement, const std::string& freeText);
 
 // 0 keep the links, 1 move them to the current user, 2 to all users.

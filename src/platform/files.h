@@ -77,8 +77,10 @@ class FileSystem {
   // A string of the version resource of a file ("FileDescription", ...).
   virtual std::optional<std::string> VersionResourceString(const std::string& file,
                                                            const std::string& name) = 0;
-  // Free bytes on the volume of `path`.
+  // Free bytes on the volume of `path` (all of them, not the caller's quota)
+  // and the volume's size.
   virtual std::optional<uint64_t> DiskFreeBytes(const std::string& path) = 0;
+  virtual std::optional<uint64_t> DiskTotalBytes(const std::string& path) = 0;
   // The 8.3 form of a path; nullopt when Windows cannot give one.
   virtual std::optional<std::string> ShortPathName(const std::string& path) = 0;
 

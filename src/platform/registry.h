@@ -1,6 +1,7 @@
 // The registry in the setup's own terms: roots, the two views, values.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,10 @@ class Registry {
   virtual std::optional<std::string> RegistryString(RegistryRoot root, const std::string& subKey,
                                                     const std::string& valueName,
                                                     RegistryView view) = 0;
+  // A number value (REG_DWORD); nullopt when missing or of another type.
+  virtual std::optional<uint32_t> RegistryNumber(RegistryRoot root, const std::string& subKey,
+                                                 const std::string& valueName,
+                                                 RegistryView view) = 0;
   // Sets a text value (REG_EXPAND_SZ when `expandable`), creating the key.
   virtual bool SetRegistryString(RegistryRoot root, const std::string& subKey,
                                  const std::string& valueName, const std::string& value,

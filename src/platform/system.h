@@ -27,6 +27,18 @@ struct WindowsVersion {
 
 enum class MessageBoxIcon { None, Information, Warning, Error };
 
+// The primary display's size in pixels.
+struct DisplaySize {
+  int width = 0;
+  int height = 0;
+};
+
+// Physical memory in bytes.
+struct MemoryStatus {
+  uint64_t totalBytes = 0;
+  uint64_t freeBytes = 0;
+};
+
 class SystemServices {
  public:
   virtual ~SystemServices() = default;
@@ -57,6 +69,20 @@ class SystemServices {
   // The current date and time in the system's general format (short date,
   // blank, long time), as log lines begin.
   virtual std::string NowText() = 0;
+
+  // --- The computer, as measured now -----------------------------------------
+  // True when the groups of the process token include the built-in
+  // Administrators group (the group's attributes are not examined); nullopt
+  // when the token cannot be read.
+  virtual std::optional<bool> IsAdministrator() = 0;
+  virtual std::optional<DisplaySize> PrimaryDisplaySize() = 0;
+  // Bits per pixel of the desktop; nullopt when Windows gives none (or a
+  // value below 2).
+  virtual std::optional<int> DisplayBitsPerPixel() = 0;
+  virtual std::optional<MemoryStatus> PhysicalMemory() = 0;
+  // The system's own description of a Windows error number, without the
+  // line end; "Windows error " & number when the system has none.
+  virtual std::string ErrorText(uint32_t number) = 0;
 
   // --- Sound -----------------------------------------------------------------
   // Plays a WAV file asynchronously, without the default sound and without

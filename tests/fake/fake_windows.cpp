@@ -86,6 +86,32 @@ std::optional<std::string> FakeWindows::RegistryString(RegistryRoot root,
   return it->second;
 }
 
+void FakeWindows::AddRegistryNumber(RegistryRoot root, const std::string& key,
+                                    const std::string& name, uint32_t value, RegistryView view) {
+  AddRegistryKey(root, key, view);
+  registryNumbers_[RegistryName(root, key, view) + "|" + Upper(name)] = value;
+}
+
+std::optional<uint32_t> FakeWindows::RegistryNumber(RegistryRoot root, const std::string& subKey,
+                                                    const std::string& valueName,
+                                                    RegistryView view) {
+  auto it = registryNumbers_.find(RegistryName(root, subKey, view) + "|" + Upper(valueName));
+  if (it == registryNumbers_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string FakeWindows::ErrorText(uint32_t number) {
+  static const std::map<uint32_t, std::string> kTexts = {
+      {2, "The system cannot find the file specified."},
+      {3, "The system cannot find the path specified."},
+      {5, "Access is denied."},
+      {32, "The process cannot access the file because it is being used by another process."},
+      {183, "Cannot create a file when that file already exists."},
+  };
+  auto it = kTexts.find(number);
+  return it != kTexts.end() ? it->second : "Windows error " + std::to_string(number);
+}
+
 void FakeWindows::MakeFolderReadOnly(const std::string& path) { readOnlyFolders_.insert(Key(path)); }
 void FakeWindows::MarkInUse(const std::string& path) { inUse_.insert(Key(path)); }
 

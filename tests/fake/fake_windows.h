@@ -41,7 +41,13 @@ class FakeWindows : public Platform {
   std::map<int, std::string> specialFolders;  // shell special folders by id
   bool redirectionOn = true;                   // WOW64 redirection of the x86 setup
   bool redirectionSwitchWorks = true;
-  uint64_t diskFree = 10ull << 30;
+  // The computer as the measurements find it; nullopt: Windows gives no answer.
+  std::optional<uint64_t> diskFree = 10ull << 30;
+  std::optional<uint64_t> diskTotal = 40ull << 30;
+  std::optional<bool> administrator = true;
+  std::optional<DisplaySize> display = DisplaySize{1024, 768};
+  std::optional<int> displayBits = 32;
+  std::optional<MemoryStatus> memory = MemoryStatus{2ull << 30, 1ull << 30};
   std::string now = "12/12/2026 10:00:00 PM";
   std::map<std::string, FixedVersion> fileVersions;  // by upper-cased path
   // Answers of RunAndWait and CallDllEntryPoint, by command line / path.
@@ -53,6 +59,8 @@ class FakeWindows : public Platform {
   void AddRegistryKey(RegistryRoot root, const std::string& key, RegistryView view);
   void AddRegistryString(RegistryRoot root, const std::string& key, const std::string& name,
                          const std::string& value, RegistryView view = RegistryView::Bits32);
+  void AddRegistryNumber(RegistryRoot root, const std::string& key, const std::string& name,
+                         uint32_t value, RegistryView view = RegistryView::Bits32);
   void MakeFolderReadOnly(const std::string& path);  // creating files there fails
   void MarkInUse(const std::string& path);           // deleting the file fails
   // Loads the string table of a resource script (lines `id "text"`).
@@ -108,6 +116,7 @@ class FakeWindows : public Platform {
   bool MoveFileAtRestart(const std::string& source, const std::string& target) override;
   std::optional<FixedVersion> FileVersion(const std::string& path) override;
   std::optional<uint64_t> DiskFreeBytes(const std::string&) override { return diskFree; }
+  std::optional<uint64_t> DiskTotalBytes(const std::string&) override { return diskTotal; }
   std::string SysWow64Folder() override { return runsOn64Bit.value_or(false) ? sysWow64Folder : ""; }
   std::optional<std::string> SpecialFolder(int id) override;
   bool DisableFsRedirection() override;
@@ -120,6 +129,12 @@ class FakeWindows : public Platform {
   DllCallResult CallDllEntryPoint(const std::string& path, const std::string& entryPoint,
                                   uint32_t timeoutMs) override;
   std::string NowText() override { return now; }
+  std::optional<bool> IsAdministrator() override { return administrator; }
+  std::optional<DisplaySize> PrimaryDisplaySize() override { return display; }
+  std::optional<int> DisplayBitsPerPixel() override { return displayBits; }
+  std::optional<MemoryStatus> PhysicalMemory() override { return memory; }
+  // The texts of a few common errors, as English Windows words them.
+  std::string ErrorText(uint32_t number) override;
   std::string CurrentFolder() override { return currentFolder_; }
   bool SetCurrentFolder(const std::string& path) override;
   std::string TempFolder() override { return tempFolder; }
@@ -130,6 +145,9 @@ class FakeWindows : public Platform {
   std::optional<std::string> RegistryString(RegistryRoot root, const std::string& subKey,
                                             const std::string& valueName,
                                             RegistryView view) override;
+  std::optional<uint32_t> RegistryNumber(RegistryRoot root, const std::string& subKey,
+                                         const std::string& valueName,
+                                         RegistryView view) override;
   std::optional<uint16_t> SystemDefaultLanguageId() override { return systemLanguageId; }
   uint32_t TickCount() override { return tickCount; }
   std::optional<std::string> ShortPathName(const std::string& path) override;
@@ -167,6 +185,7 @@ class FakeWindows : public Platform {
   std::set<std::string> inUse_;
   std::set<std::string> registry_;
   std::map<std::string, std::string> registryStrings_;
+  std::map<std::string, uint32_t> registryNumbers_;
   std::string currentFolder_ = "C:\\";
 };
 

@@ -241,19 +241,38 @@ std::optional<FixedVersion> Win32Platform::FileVersion(const std::string& path) 
   return FixedVersion{info->dwFileVersionMS, info->dwFileVersionLS};
 }
 
-std::optional<uint64_t> Win32Platform::DiskFreeBytes(const std::string& path) {
-  // The query takes a folder that exists; a folder still to be made is
-  // answered by the nearest one above it.
-  std::wstring folder = Wide(path);
+namespace {
+
+struct VolumeSpace {
+  uint64_t total = 0;
+  uint64_t free = 0;
+};
+
+// The query takes a folder that exists; a folder still to be made is
+// answered by the nearest one above it.
+std::optional<VolumeSpace> SpaceOfVolume(const std::wstring& path) {
+  std::wstring folder = path;
   while (!folder.empty()) {
     if (folder.back() != L'\\') folder += L'\\';
-    ULARGE_INTEGER available{};
-    if (GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr))
-      return available.QuadPart;
+    ULARGE_INTEGER available{}, total{}, free{};
+    if (GetDiskFreeSpaceExW(folder.c_str(), &available, &total, &free))
+      return VolumeSpace{total.QuadPart, free.QuadPart};
     const size_t cut = folder.find_last_of(L'\\', folder.size() - 2);
     if (cut == std::wstring::npos || cut < 2) break;  // never above a root
     folder.resize(cut + 1);
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<uint64_t> Win32Platform::DiskFreeBytes(const std::string& path) {
+  if (const auto space = SpaceOfVolume(Wide(path))) return space->free;
+  return std::nullopt;
+}
+
+std::optional<uint64_t> Win32Platform::DiskTotalBytes(const std::string& path) {
+  if (const auto space = SpaceOfVolume(Wide(path))) return space->total;
   return std::nullopt;
 }
 

@@ -247,6 +247,24 @@ std::optional<std::string> Win32Platform::RegistryString(RegistryRoot root,
   return result;
 }
 
+std::optional<uint32_t> Win32Platform::RegistryNumber(RegistryRoot root,
+                                                      const std::string& subKey,
+                                                      const std::string& valueName,
+                                                      RegistryView view) {
+  HKEY key = nullptr;
+  const REGSAM access = KEY_QUERY_VALUE | ViewFlag(view, QueryRunsOn64BitWindows().value_or(false));
+  if (RegOpenKeyExW(RootKey(root), Wide(subKey).c_str(), 0, access, &key) != ERROR_SUCCESS)
+    return std::nullopt;
+  DWORD type = 0;
+  DWORD value = 0;
+  DWORD size = sizeof(value);
+  const LONG result = RegQueryValueExW(key, Wide(valueName).c_str(), nullptr, &type,
+                                       reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value)) return std::nullopt;
+  return value;
+}
+
 bool Win32Platform::SetRegistryString(RegistryRoot root, const std::string& subKey,
                                       const std::string& valueName, const std::string& value,
                                       bool expandable, RegistryView view) {
@@ -297,6 +315,70 @@ std::string Win32Platform::NowText() {
     return GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &now, nullptr, b, n);
   });
   return Utf8(date + L" " + time);
+}
+
+std::optional<bool> Win32Platform::IsAdministrator() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::nullopt;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenGroups, nullptr, 0, &size);
+  std::vector<BYTE> buffer(size);
+  const bool read = size > 0 && GetTokenInformation(token, TokenGroups, buffer.data(), size, &size);
+  CloseHandle(token);
+  if (!read) return std::nullopt;
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID administrators = nullptr;
+  if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0,
+                                0, 0, 0, 0, 0, &administrators))
+    return std::nullopt;
+  const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
+  bool member = false;
+  for (DWORD i = 0; i < groups->GroupCount && !member; ++i)
+    member = EqualSid(groups->Groups[i].Sid, administrators) != FALSE;
+  FreeSid(administrators);
+  return member;
+}
+
+std::optional<DisplaySize> Win32Platform::PrimaryDisplaySize() {
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  if (width <= 0 || height <= 0) return std::nullopt;
+  return DisplaySize{width, height};
+}
+
+std::optional<int> Win32Platform::DisplayBitsPerPixel() {
+  const HWND desktop = GetDesktopWindow();
+  const HDC dc = GetDC(desktop);
+  if (!dc) return std::nullopt;
+  const int bits = GetDeviceCaps(dc, BITSPIXEL);
+  ReleaseDC(desktop, dc);
+  if (bits < 2) return std::nullopt;
+  return bits;
+}
+
+std::optional<MemoryStatus> Win32Platform::PhysicalMemory() {
+  // Windows before 2000 knows only the status with 32-bit counts.
+  using GlobalMemoryStatusExFn = BOOL(WINAPI*)(LPMEMORYSTATUSEX);
+  if (const auto extended = Kernel32Function<GlobalMemoryStatusExFn>("GlobalMemoryStatusEx")) {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof(status);
+    if (!extended(&status)) return std::nullopt;
+    return MemoryStatus{status.ullTotalPhys, status.ullAvailPhys};
+  }
+  MEMORYSTATUS status{};
+  status.dwLength = sizeof(status);
+  GlobalMemoryStatus(&status);
+  if (status.dwTotalPhys == 0) return std::nullopt;
+  return MemoryStatus{status.dwTotalPhys, status.dwAvailPhys};
+}
+
+std::string Win32Platform::ErrorText(uint32_t number) {
+  wchar_t text[1024] = L"";
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           number, 0, text, 1024, nullptr);
+  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L' ')) --n;
+  if (n == 0) return "Windows error " + std::to_string(number);
+  return Utf8(text, n);
 }
 
 std::optional<std::string> Win32Platform::ShortPathName(const std::string& path) {

@@ -36,6 +36,7 @@ class Win32Platform final : public Platform {
   bool MoveFileAtRestart(const std::string& source, const std::string& target) override;
   std::optional<FixedVersion> FileVersion(const std::string& path) override;
   std::optional<uint64_t> DiskFreeBytes(const std::string& path) override;
+  std::optional<uint64_t> DiskTotalBytes(const std::string& path) override;
   std::string CurrentFolder() override;
   bool SetCurrentFolder(const std::string& path) override;
   std::string TempFolder() override;
@@ -49,6 +50,9 @@ class Win32Platform final : public Platform {
   std::optional<std::string> RegistryString(RegistryRoot root, const std::string& subKey,
                                             const std::string& valueName,
                                             RegistryView view) override;
+  std::optional<uint32_t> RegistryNumber(RegistryRoot root, const std::string& subKey,
+                                         const std::string& valueName,
+                                         RegistryView view) override;
   bool SetRegistryString(RegistryRoot root, const std::string& subKey, const std::string& valueName,
                          const std::string& value, bool expandable, RegistryView view) override;
   std::optional<uint32_t> RunAndWait(const std::string& commandLine) override;
@@ -58,6 +62,11 @@ class Win32Platform final : public Platform {
   std::optional<uint16_t> SystemDefaultLanguageId() override;
   uint32_t TickCount() override;
   std::string NowText() override;
+  std::optional<bool> IsAdministrator() override;
+  std::optional<DisplaySize> PrimaryDisplaySize() override;
+  std::optional<int> DisplayBitsPerPixel() override;
+  std::optional<MemoryStatus> PhysicalMemory() override;
+  std::string ErrorText(uint32_t number) override;
   std::optional<std::string> ShortPathName(const std::string& path) override;
   bool PlayWaveFile(const std::string& path, bool loop) override;
   void StopWave() override;

@@ -7,14 +7,18 @@ setup.exe is started as a user starts it; its classic window is driven to
 install into its default folder, which the definition makes the target.
 """
 import os
+import re
+import shutil
 
 from lib import setup_windows
-from lib.checks import check, check_equal
+from lib.checks import Failure, check, check_equal, check_near
 from lib.registry import scenario
 
 DIST = "C:\\dist"
 TARGET = "C:\\Program Files\\Payload App"
 LOG_NAME = "Install Log-PayloadApp.txt"
+# What the system says of error 2 (file not found): Windows' words, Wine's.
+SYSTEM_TEXTS_OF_ERROR_2 = ("The system cannot find the file specified.", "File not found.")
 
 
 def payload(m, failing=False):
@@ -79,6 +83,74 @@ def tree(m):
     return listing
 
 
+def reg_value(m, key, name):
+    """The value as reg.exe prints it (a number as 0x...); None when missing."""
+    result = m.wine("reg", "query", key, "/v", name)
+    for line in result.stdout.splitlines():
+        parts = line.split(None, 2)
+        if result.returncode == 0 and len(parts) == 3 and parts[0] == name:
+            return parts[2].strip()
+    return None
+
+
+def reg_string(m, key, name):
+    value = reg_value(m, key, name)
+    check(value is not None, f"reg query {key} /v {name}: no value")
+    return value
+
+
+def expected_cpu_speed(m):
+    """The processor speed the setup reports, from Wine's "~MHz" values:
+    processor n counts when processor n-1 has a value too."""
+    mhz = [reg_value(m, "HKLM\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\" + str(n),
+                     "~MHz") for n in range(4)]
+    mhz = [None if v is None else int(v, 0) for v in mhz]
+    speed = mhz[0] + mhz[1] if mhz[0] is not None and mhz[1] is not None else 0
+    for n in (2, 3):
+        if mhz[n - 1] is not None and mhz[n] is not None:
+            speed += mhz[n]
+    if speed == 0 and mhz[0] is not None:
+        speed = mhz[0]
+    return f"{speed} Mhz" if speed else "Unknown"
+
+
+def size_bytes(text, what):
+    """Bytes of a size text of the log ("512B", "300K", "700M", "1.5G")."""
+    found = re.fullmatch(r"(\d+(?:\.\d{1,2})?)([BKMG])", text)
+    check(found, f"{what}: {text!r} is not a size")
+    return float(found.group(1)) * 1024 ** "BKMG".index(found.group(2))
+
+
+def header_value(log, label):
+    found = re.search("^" + re.escape(label) + r"(.*)\r$", log, re.MULTILINE)
+    check(found, f"the log header lacks {label!r}")
+    return found.group(1)
+
+
+def check_header_facts(m, log):
+    """The header's computer lines state what Wine and the host measure."""
+    check_equal(header_value(log, "Admin account: "), "True", "admin account (the Wine user)")
+    desktop = reg_string(m, r"HKCU\Software\Wine\Explorer", "Desktop")
+    size = reg_string(m, r"HKCU\Software\Wine\Explorer\Desktops", desktop)
+    check_equal(header_value(log, "Video resolution: "), size, "video resolution (Wine's desktop)")
+    bits = header_value(log, "Video bit depth: ")
+    check(bits in ("8", "16", "24", "32"), f"video bit depth {bits!r}")
+    check_equal(header_value(log, "CPU speed: "), expected_cpu_speed(m), "CPU speed")
+    disk = shutil.disk_usage(m.prefix)
+    total = size_bytes(header_value(log, "Disk space total (C): "), "disk total")
+    check_near(total, disk.total, disk.total // 50 + (1 << 30), "disk total of C: against the host")
+    free = size_bytes(header_value(log, "Disk space free (C): "), "disk free")
+    check_near(free, disk.free, max(disk.free // 20, 1 << 30), "disk free of C: against the host")
+    with open("/proc/meminfo") as meminfo:
+        host_total = int(re.search(r"^MemTotal:\s+(\d+) kB", meminfo.read(), re.MULTILINE)
+                         .group(1)) * 1024
+    total = size_bytes(header_value(log, "Physical memory total: "), "memory total")
+    # The text is cut to hundredths of a G and may be snapped to a nominal size.
+    check_near(total, host_total, 0.03 * 1024 ** 3, "physical memory total against the host")
+    free = size_bytes(header_value(log, "Physical memory free: "), "memory free")
+    check(0 < free <= total, f"physical memory free {free} of {total}")
+
+
 def start_install(m):
     """Starts setup.exe, checks that its classic window offers TARGET and
     clicks Install Now; returns the run and how the install ended."""
@@ -116,6 +188,7 @@ def install_payload(m):
     check_equal(m.read_bytes(TARGET + "\\nyxprocren1.dat"), b"new busy", "parked in-use file")
     check(m.exists(TARGET + "\\OverwriteFileBackups\\1\\ovindex.dat"), "no overwrite index")
     log = m.read_bytes(DIST + "\\" + LOG_NAME).decode("cp1252")
+    check_header_facts(m, log)
     for line in (" - BEGIN Copying Files", " - File is IN USE!", " - File is a system file",
                  " - Register the file (32-bit)", " - File registration succeeded",
                  " - Multiple files detected to be copied RECURSIVELY",
@@ -149,6 +222,13 @@ def failed_install_rolls_back(m):
           f"no install failure notice: {texts}")
     m.driver.click("Notice", "OK")
     check_equal(run.exit_code(), 0, "exit code of setup.exe")
+    # The failure block gives the system's own text for the missing source.
+    log = m.read_bytes(DIST + "\\" + LOG_NAME).decode("cp1252")
+    block = log[log.find("**CRITICAL ERROR ENCOUNTERED!**"):]
+    lines = block.split("\r\n")
+    check_equal(lines[1:2], ["ERROR NUMBER: 2"], "the failure block of the missing source")
+    check(len(lines) > 2 and lines[2] in ["ERROR DESCRIPTION: " + t for t in SYSTEM_TEXTS_OF_ERROR_2],
+          f"the failure block's description: {lines[2:3]}")
     after = tree(m)
     # The log of the failed install stays beside the setup for support.
     added = {p for p in after - before if not p[0].endswith(LOG_NAME.lower())}

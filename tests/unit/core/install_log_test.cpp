@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "fake/test_context.h"
 #include "core/os_info.h"
 #include "core/settings_parser.h"
@@ -205,18 +208,22 @@ struct HeaderRun : LogRun {
     s.Version = " 2.1 ";  // as "VERSION: 2.1" is stored
     s.UninstallerFileName = "Uninstall-AcmePaint.exe";
     s.LeftImage = "C:\\dist\\LEFT.BMP";
-    ctx.Facts.VideoWidth = 1024;
-    ctx.Facts.VideoHeight = 768;
-    ctx.Facts.VideoBits = 32;
-    ctx.Facts.CpuSpeed = "2400 MHz";
-    ctx.Facts.DiskTotal = "40 GB";
-    ctx.Facts.DiskFree = "12 GB";
-    ctx.Facts.MemoryTotal = "2048 MB";
-    ctx.Facts.MemoryFree = "1024 MB";
+    // The computer: the fake's 1024x768x32 display, 2 GB of memory (1 GB
+    // free), 40 GB disks (12 GB free) and two processors of 1200 MHz.
+    windows.diskFree = 12ull << 30;
     windows.fileVersions["C:\\WINDOWS\\SYSTEM32\\COMCTL32.DLL"] = {6u << 16, 2900u << 16 | 5512u};
     OpenLog();
   }
+  // The "~MHz" values of processors 0, 1, ..., registered when the header
+  // is written.
+  std::vector<uint32_t> processors = {1200, 1200};
+
   Lines Header() {
+    for (size_t n = 0; n < processors.size(); ++n)
+      windows.AddRegistryNumber(RegistryRoot::LocalMachine,
+                                "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\" +
+                                    std::to_string(n),
+                                "~MHz", processors[n]);
     WriteLogHeader(ctx);
     return LogLines();
   }
@@ -274,11 +281,11 @@ TEST(WriteLogHeader, NormalForm) {
       "",
       "Video resolution: 1024x768",
       "Video bit depth: 32",
-      "CPU speed: 2400 MHz",
-      "Disk space total (C): 40 GB",
-      "Disk space free (C): 12 GB",
-      "Physical memory total: 2048 MB",
-      "Physical memory free: 1024 MB",
+      "CPU speed: 2400 Mhz",
+      "Disk space total (C): 40G",
+      "Disk space free (C): 12G",
+      "Physical memory total: 2G",
+      "Physical memory free: 1G",
       "",
       "**PROGRAM INSTALLATION**",
       "",
@@ -326,11 +333,11 @@ TEST(WriteLogHeader, DiagnosticForm) {
       "",
       "Video resolution: 1024x768",
       "Video bit depth: 32",
-      "CPU speed: 2400 MHz",
-      "Disk space total (D): 40 GB",
-      "Disk space free (D): 12 GB",
-      "Physical memory total: 2048 MB",
-      "Physical memory free: 1024 MB",
+      "CPU speed: 2400 Mhz",
+      "Disk space total (D): 40G",
+      "Disk space free (D): 12G",
+      "Physical memory total: 2G",
+      "Physical memory free: 1G",
       "",
       "*DLL INFORMATION*",
       "GIF89.DLL in System Folder: False/0",
@@ -406,7 +413,9 @@ TEST(WriteLogHeader, WindowsAndUserRows) {
   constexpr char kSystem[] = "System folder detected: C:\\WINDOWS\\system32";
   struct Case {
     const char* what;
-    bool nt, is64, admin, bypassAdminCheck;
+    bool nt, is64;
+    std::optional<bool> admin;  // the fake token's answer; nullopt: unreadable
+    bool bypassAdminCheck;
     const char* noInstall;
     Lines expected;  // from "NT-Based OS" to "Program Files folder detected", exclusive
   };
@@ -414,10 +423,13 @@ TEST(WriteLogHeader, WindowsAndUserRows) {
       {"non-administrator", true, false, false, false, "",
        {"Admin account: False", "THIS IS A NON-ADMIN INSTALL!", "Running Under 64-Bit Windows: No",
         kNoElevation, kWindows, kSystem}},
+      {"token cannot be read", true, false, std::nullopt, false, "",
+       {"Admin account: Unknown", "Running Under 64-Bit Windows: No", kNoElevation, kWindows,
+        kSystem}},
       {"administrator check bypassed", true, false, false, true, "",
        {"Admin account: Unknown", "Running Under 64-Bit Windows: No", kNoElevation, kWindows,
         kSystem}},
-      {"9x family", false, false, true, false, "",
+      {"9x family", false, false, false, false, "",
        {"Admin account: N/A", "Running Under 64-Bit Windows: No", kNoElevation, kWindows, kSystem}},
       {"64-bit only install on 64-bit Windows", true, true, true, false, "WIN2000,all32bit",
        {"Admin account: True", "Running Under 64-Bit Windows: Yes",
@@ -430,7 +442,7 @@ TEST(WriteLogHeader, WindowsAndUserRows) {
     r.ctx.Os.IsNt = c.nt;
     r.ctx.Os.PlatformId = c.nt ? 2 : 1;
     r.ctx.Os.Is64Bit = c.is64;
-    r.ctx.State.AdminAccount = c.admin;
+    r.windows.administrator = c.admin;
     r.ctx.Settings.BypassAdminCheck = c.bypassAdminCheck;
     r.ctx.Settings.NoInstall = c.noInstall;
     const Lines header = r.Header();
@@ -505,19 +517,76 @@ TEST(WriteLogHeader, EarlierInstallationAndWizardRows) {
   }
 }
 
-TEST(WriteLogHeader, UnknownFactsAndPrerequisiteResults) {
+// Each row measures the computer the header is written on.
+TEST(WriteLogHeader, HardwareRowsOfFakeComputers) {
+  constexpr uint64_t M = 1ull << 20, G = 1ull << 30;
+  struct Case {
+    const char* what;
+    std::function<void(HeaderRun&)> computer;
+    Lines expected;  // the seven lines from "Video resolution" on
+  };
+  const Case cases[] = {
+      {"the default computer", [](HeaderRun&) {},
+       {"Video resolution: 1024x768", "Video bit depth: 32", "CPU speed: 2400 Mhz",
+        "Disk space total (C): 40G", "Disk space free (C): 12G", "Physical memory total: 2G",
+        "Physical memory free: 1G"}},
+      {"small display, little memory, one processor",
+       [](HeaderRun& r) {
+         r.windows.display = DisplaySize{640, 480};
+         r.windows.displayBits = 8;
+         r.windows.memory = MemoryStatus{255 * M + 12345, 17 * M + 1000};
+         r.processors = {733};
+       },
+       {"Video resolution: 640x480", "Video bit depth: 8", "CPU speed: 733 Mhz",
+        "Disk space total (C): 40G", "Disk space free (C): 12G", "Physical memory total: 256M",
+        "Physical memory free: 17M"}},
+      {"large, nearly full disk; four processors; 2.99 GB of memory",
+       [](HeaderRun& r) {
+         r.windows.display = DisplaySize{2560, 1440};
+         r.windows.diskTotal = 931 * G + G / 2;
+         r.windows.diskFree = 900 * 1024;
+         r.windows.memory = MemoryStatus{G * 299 / 100 + 1, G + G / 4};
+         r.processors = {2000, 2000, 2000, 2000};
+       },
+       {"Video resolution: 2560x1440", "Video bit depth: 32", "CPU speed: 8000 Mhz",
+        "Disk space total (C): 931.5G", "Disk space free (C): 900K", "Physical memory total: 3G",
+        "Physical memory free: 1.25G"}},
+      {"Windows answers nothing",
+       [](HeaderRun& r) {
+         r.windows.display.reset();
+         r.windows.displayBits.reset();
+         r.windows.memory.reset();
+         r.windows.diskTotal.reset();
+         r.windows.diskFree.reset();
+         r.processors.clear();
+       },
+       {"Video resolution: Unknown", "Video bit depth: Unknown", "CPU speed: Unknown",
+        "Disk space total (C): Unknown", "Disk space free (C): Unknown",
+        "Physical memory total: Unknown", "Physical memory free: Unknown"}},
+      {"no program folder to report", [](HeaderRun& r) { r.ctx.State.ProgramPath.clear(); },
+       {"Video resolution: 1024x768", "Video bit depth: 32", "CPU speed: 2400 Mhz",
+        "Disk space total (): Unknown", "Disk space free (): Unknown",
+        "Physical memory total: 2G", "Physical memory free: 1G"}},
+  };
+  for (const auto& c : cases) {
+    HeaderRun r;
+    c.computer(r);
+    const Lines header = r.Header();
+    const auto first = std::find(header.begin(), header.end(), "**HARDWARE & SOFTWARE INFO**");
+    ASSERT_LT(first + 9, header.end());
+    EXPECT_EQ(Lines(first + 2, first + 9), c.expected) << c.what;
+  }
+}
+
+TEST(WriteLogHeader, PrerequisiteResultsAreWrittenOnce) {
   HeaderRun r;
-  r.ctx.Facts = SystemFacts{};
   r.ctx.Facts.PrerequisiteResults = {"Runtime: Prerequisite passed.", "",
                                      "Driver: Prerequisite failed."};
   r.ctx.State.ProgramPath = "e:\\Acme";
-  EXPECT_EQ(Between(r.Header(), "**HARDWARE & SOFTWARE INFO**", "**PROGRAM INSTALLATION**"),
-            (Lines{"", "Video resolution: 0x0", "Video bit depth: Unknown", "CPU speed: Unknown",
-                   "Disk space total (e): Unknown", "Disk space free (e): Unknown",
-                   "Physical memory total: Unknown", "Physical memory free: Unknown", "",
-                   "**CUSTOM PREREQUISITE CHECK RESULTS**", "", "Runtime: Prerequisite passed.", "",
-                   "Driver: Prerequisite failed.", ""}));
-  // Each result is written once.
+  EXPECT_EQ(Between(r.Header(), "Physical memory free:", "**PROGRAM INSTALLATION**"),
+            (Lines{"", "**CUSTOM PREREQUISITE CHECK RESULTS**", "", "Runtime: Prerequisite passed.",
+                   "", "Driver: Prerequisite failed.", ""}));
+  EXPECT_EQ(LineStarting(r.LogLines(), "Disk space free"), "Disk space free (e): 12G");
   EXPECT_EQ(r.ctx.Facts.PrerequisiteResults, (Lines{"", "", ""}));
 }
 

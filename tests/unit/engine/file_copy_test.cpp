@@ -173,6 +173,38 @@ TEST(RollBack, RestoresOverwrittenFilesAndRemovesWhatWasInstalled) {
   EXPECT_TRUE(i.Logged("**CRITICAL ERROR ENCOUNTERED!**"));
 }
 
+// The failure block names the error and the system's own text for it.
+TEST(CopyFiles, AFailedCopyLogsTheSystemsErrorText) {
+  struct Case {
+    const char* what;
+    const char* target;
+    bool sourceExists;
+    Lines block;  // the lines after "**CRITICAL ERROR ENCOUNTERED!**"
+  };
+  const Case cases[] = {
+      {"missing source", "C:\\App\\a.dll", false,
+       {"ERROR NUMBER: 2", "ERROR DESCRIPTION: The system cannot find the file specified.", "",
+        "**INSTALL FAILED!**"}},
+      {"target folder refuses", "C:\\Locked\\a.dll", true,
+       {"ERROR NUMBER: 5", "ERROR DESCRIPTION: Access is denied.", "", "**INSTALL FAILED!**"}},
+  };
+  for (const auto& c : cases) {
+    Install i;
+    if (c.sourceExists) i.w.AddFile("C:\\dist\\a.dll", "A");
+    i.w.AddFolder("C:\\Locked");
+    i.w.MakeFolderReadOnly("C:\\Locked");
+    i.Entry("a.dll", c.target);
+    EXPECT_EQ(i.Copy(), 0) << c.what;
+    const std::string log = i.Log();
+    const std::string heading = "**CRITICAL ERROR ENCOUNTERED!**\r\n";
+    const size_t at = log.find(heading);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    std::string expected;
+    for (const std::string& line : c.block) expected += line + "\r\n";
+    EXPECT_EQ(log.substr(at + heading.size()), expected) << c.what;
+  }
+}
+
 // A single created folder is removed as well: the program folder made by the
 // window could not go while that folder stayed in it.
 TEST(RollBack, RemovesASingleCreatedFolderAndTheProgramFolder) {

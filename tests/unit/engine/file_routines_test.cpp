@@ -316,13 +316,15 @@ TEST(CreateFolderPath, ErrorsCountOnlyForAnEntryWithErrorModeAboveZero) {
     const char* description;
   };
   const Case cases[] = {
-      {"C:\\RO\\X\\Y", 1, false, true, 5, "Access denied"},
-      {"C:\\RO\\X\\Y", 2, false, true, 5, "Access denied"},
+      {"C:\\RO\\X\\Y", 1, false, true, 5, "Access is denied."},
+      {"C:\\RO\\X\\Y", 2, false, true, 5, "Access is denied."},
       {"C:\\RO\\X\\Y", 0, false, false, 0, ""},
       {"C:\\RO\\X\\Y", -1, false, false, 0, ""},
       {"C:\\RO\\X\\Y", 1, true, false, 0, ""},
-      {"Q:\\X", 1, false, true, 3, "Path not found"},  // no such drive
-      {"C:\\A\\file.txt", 1, false, true, 183, "A file or folder of that name already exists"},
+      // The descriptions are the system's texts of the error numbers.
+      {"Q:\\X", 1, false, true, 3, "The system cannot find the path specified."},  // no such drive
+      {"C:\\A\\file.txt", 1, false, true, 183,
+       "Cannot create a file when that file already exists."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " mode " + std::to_string(c.errorMode));

@@ -54,7 +54,6 @@ TEST(RunInstall, FramesEveryStepInItsOrder) {
       " - BEGIN Program Installation",
       " - BEGIN inserting the user chosen program path into the NYXset.dat file",
       " - END inserting the user chosen program path into the NYXset.dat file",
-      " - Create Restore Point: App1.0  Install",
       " - No uninstaller image could be prepared",
       " - BEGIN Copying Files",
       " - END Copying Files",
@@ -121,8 +120,37 @@ TEST(RunInstall, TheBuilderKeyMeansNoRestorePointUnlessAskedFor) {
     if (c.key)
       d.w.AddRegistryKey(RegistryRoot::LocalMachine, "SOFTWARE\\NYX Setup", RegistryView::Bits32);
     EXPECT_EQ(d.Install(), -1);
-    EXPECT_EQ(d.Log().find(" - Create Restore Point:") != std::string::npos, c.restorePoint)
-        << c.commandLine;
+    EXPECT_EQ(d.ctx.Run.NoRestorePoint, !c.restorePoint) << c.commandLine;
+    // No restore point is made yet, so the log claims no attempt either way.
+    EXPECT_EQ(d.Log().find("Restore Point"), std::string::npos) << c.commandLine;
+  }
+}
+
+// Steps whose checks are not built write no result of a check: the
+// running-programs check of a patch or upgrade writes nothing, the manifest
+// step only its frame.
+TEST(RunInstall, StepsNotBuiltClaimNoResult) {
+  struct Case {
+    const char* what;
+    SetupType type, declared;
+  };
+  const Case cases[] = {
+      {"application", SetupType::Application, SetupType::Application},
+      {"upgrade", SetupType::Patch, SetupType::UpgradeOnly},
+      {"patch", SetupType::Patch, SetupType::Patch},
+  };
+  for (const auto& c : cases) {
+    Driver d({"a.txt<TO><PROGRAMFOLDER>"});
+    d.w.AddFile("C:\\dist\\a.txt", "A");
+    d.ctx.State.Type = c.type;
+    d.ctx.Settings.DeclaredType = c.declared;
+    EXPECT_EQ(d.Install(), -1) << c.what;
+    const std::string log = d.Log();
+    for (const char* claim : {"running processes", "detected requestedExecutionLevel"})
+      EXPECT_EQ(log.find(claim), std::string::npos) << c.what << ": " << claim;
+    const std::string frame = " - BEGIN OpenProgram requestedExecutionLevel Processing\r\n" +
+                              d.w.now + " - END OpenProgram requestedExecutionLevel Processing\r\n\r\n";
+    EXPECT_NE(log.find(frame), std::string::npos) << c.what;
   }
 }
 

@@ -137,14 +137,8 @@ TEST(ConfirmInstallFolder, FolderThatCannotBeCreatedEndsWithMessage37) {
   EXPECT_FALSE(r.w.FolderExists("C:\\Locked\\App"));
 }
 
-TEST(DiskSpace, SizeTextsAndComparisons) {
-  constexpr uint64_t K = 1024, M = K * K, G = M * K;
-  const std::pair<uint64_t, const char*> texts[] = {
-      {0, "0B"},          {1023, "1023B"}, {K, "1K"},           {M - 1, "1023K"},
-      {700 * M, "700M"},  {G, "1G"},       {G + G / 2, "1.5G"}, {2 * G + G / 100 * 99 + 9000, "2.99G"},
-      {3 * G + G / 200, "3G"}};
-  for (const auto& [bytes, text] : texts) EXPECT_EQ(DiskSizeText(bytes), text) << bytes;
-
+// The size texts themselves are tested with SizeText (core/system_facts).
+TEST(DiskSpace, Comparisons) {
   struct Case {
     const char* need;
     const char* free;
