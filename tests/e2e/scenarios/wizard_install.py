@@ -10,6 +10,7 @@ import time
 from functools import partial
 
 from lib.checks import check, check_equal
+from lib.logmask import golden, masked
 from lib.setup_windows import controls, wait_control, wait_named
 from lib.registry import add, scenario
 
@@ -162,6 +163,9 @@ def wizard_install(style, language, dpi, m):
     log = m.read_bytes(DIST + "\\" + LOG_NAME).decode("cp1252")
     check("**PROGRAM INSTALLATION COMPLETE!**" in log,
           f"the log does not tell of a complete install:\n{log[-600:]}")
+    if (style, language) == ("WIZARD1", "ENGLISH"):
+        # The native install through the flow alone writes this same log.
+        check_equal(masked(log), golden("wizard_install.log"), "the log against the golden log")
     # Neither offer was ticked when OK was clicked: nothing was started.
     names = [w.text for w in m.driver.windows()]
     check(not any("notepad" in n.lower() or "readme" in n.lower() for n in names),
