@@ -8,8 +8,9 @@ set(NYX_LAYER_RULES
   "platform:base platform"
   "core:base format platform core"
   "engine:base format platform core engine"
-  "flow:base format platform core engine flow"
-  "startup:base format platform core engine flow startup"
+  "actions:base format platform core engine actions"
+  "flow:base format platform core engine actions flow"
+  "startup:base format platform core engine actions flow startup"
   "ui:base format platform core flow startup ui"
 )
 

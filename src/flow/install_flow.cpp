@@ -20,7 +20,7 @@
 #include "engine/backups.h"
 #include "engine/file_routines.h"
 #include "engine/folders.h"
-#include "engine/install_driver.h"
+#include "flow/install_driver.h"
 #include "engine/install_failure.h"
 
 namespace nyx {

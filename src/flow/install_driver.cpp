@@ -1,4 +1,4 @@
-#include "engine/install_driver.h"
+#include "flow/install_driver.h"
 
 #include "base/text.h"
 #include "engine/file_copy.h"
