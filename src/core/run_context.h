@@ -39,6 +39,12 @@ struct InstallRun {
   std::vector<UpgradeFileEntry> UpgradeFiles;
   std::vector<std::string> InstalledFileList;
   std::vector<std::string> CreatedFolders;
+  // What the uninstall data removes beyond the installed files: the
+  // UNINSTALLFILES lines, then every link path this attempt created; the
+  // UNINSTALLREGISTRY statements, then the undo records of the registry
+  // statements this attempt carried out.
+  std::vector<std::string> UninstallFileList;
+  std::vector<std::string> UninstallRegistryList;
   bool AbortInstall = false;
   bool CancelAllowed = false;
   // Progress steps for the wizard's activity bar: SHOWPROGRESSBAR: and the

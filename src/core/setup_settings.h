@@ -144,6 +144,8 @@ struct SetupSettings {
   // --- sections read by the full pass ---
   std::vector<InstallEntry> InstallEntries;
   std::vector<UpgradeFileEntry> UpgradeFiles;
+  std::vector<std::string> UninstallFiles;     // UNINSTALLFILES lines
+  std::vector<std::string> UninstallRegistry;  // UNINSTALLREGISTRY statements
 
   // --- derived ---
   std::string ProgramFileStem;

@@ -144,6 +144,8 @@ void RunInstall(RunContext& ctx) {
   ctx.Run = InstallRun{};
   ctx.Run.Entries = ctx.Settings.InstallEntries;
   ctx.Run.UpgradeFiles = ctx.Settings.UpgradeFiles;
+  ctx.Run.UninstallFileList = ctx.Settings.UninstallFiles;
+  ctx.Run.UninstallRegistryList = ctx.Settings.UninstallRegistry;
 
   // 1-2: flags, the log and its header.
   // Without the wizard there is no activity bar to move.
