@@ -1,4 +1,4 @@
-"""One Xvfb server for the whole run, and screenshots of it."""
+"""Xvfb servers (one per worker of the run), and screenshots of them."""
 import os
 import signal
 import subprocess

@@ -106,6 +106,7 @@ class Machine:
         self.log = log
         self.env = wine_env(self.prefix, display_name)
         self.background = []
+        self.aborted = False
         remove_prefix(self.prefix, display_name, log)
         self.prefix.parent.mkdir(parents=True, exist_ok=True)
         result = proc.run(["cp", "-a", str(template), str(self.prefix)], timeout=180, log=log)
@@ -164,6 +165,7 @@ class Machine:
     # ---- programs ----------------------------------------------------------
 
     def wine(self, program, *args, timeout=60):
+        self._check_aborted()
         return proc.run([WINE, str(program), *map(str, args)], timeout=timeout, env=self.env,
                         log=self.log)
 
@@ -186,6 +188,7 @@ class Machine:
     def start(self, exe_win, args="", cwd_win="C:\\", limit_s=120):
         """Starts a Windows program through the driver, which reports the
         program's own exit code; `limit_s` is only the last-resort stop."""
+        self._check_aborted()
         cmd = [WINE, str(self.driver.exe), "run", "--timeout", str(limit_s * 1000),
                "--cwd", cwd_win, exe_win] + ([args] if args else [])
         run = ProgramRun(self, proc.Background(cmd, env=self.env, log=self.log), exe_win, args)
@@ -223,6 +226,17 @@ class Machine:
             proc.run([WINESERVER, "-k"], timeout=20, env=self.env)
         except proc.Timeout:
             pass
+
+    def abort(self):
+        """From another thread: ends every process of the prefix and fails the
+        scenario's next Wine program at once, rather than letting it start a
+        new server in the prefix and wait out its own timeouts."""
+        self.aborted = True
+        self.kill_now()
+
+    def _check_aborted(self):
+        if self.aborted:
+            raise Failure("the scenario was stopped")
 
     def remove(self):
         remove_prefix(self.prefix, self.display, self.log)
