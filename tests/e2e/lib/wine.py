@@ -202,14 +202,32 @@ class Machine:
         window cut out of it."""
         time.sleep(0.5)  # let the window finish painting
         path = self.shots_dir / f"{self.shot_stem}-{name}.png"
-        crop = None
-        if window is not None:
-            r = window.rect
-            left, top = max(r.left, 0), max(r.top, 0)
-            crop = (left, top, min(r.right, display.WIDTH) - left,
-                    min(r.bottom, display.HEIGHT) - top)
-        display.screenshot(self.display, path, crop, log=self.log)
+        display.screenshot(self.display, path, self._crop(window), log=self.log)
         return path
+
+    def record_screen(self, name):
+        """Starts saving the screen again and again (display.Recording) into
+        a folder beside the screenshots."""
+        return display.Recording(self.display, self.shots_dir / f"{self.shot_stem}-{name}")
+
+    def keep_frame(self, frame, name, window=None):
+        """Files a frame of a recording as screenshot `name`, as screenshot()
+        would have saved it."""
+        path = self.shots_dir / f"{self.shot_stem}-{name}.png"
+        shutil.copy(frame, path)
+        crop = self._crop(window)
+        if crop:
+            display.cut_out(path, crop, log=self.log)
+        return path
+
+    @staticmethod
+    def _crop(window):
+        if window is None:
+            return None
+        r = window.rect
+        left, top = max(r.left, 0), max(r.top, 0)
+        return (left, top, min(r.right, display.WIDTH) - left,
+                min(r.bottom, display.HEIGHT) - top)
 
     # ---- the end -----------------------------------------------------------
 
