@@ -210,8 +210,9 @@ class Runner:
     def _running(self, worker, machine):
         with self.lock:
             self.machines[worker] = machine
-            if self.stopping.is_set():
-                machine.abort()
+            late = self.stopping.is_set()
+        if late:
+            machine.abort()
 
     def interrupt(self):
         """Stops the scenarios that run now and starts no more; waits for the
