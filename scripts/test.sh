@@ -46,16 +46,36 @@ mkdir -p build
 build native && gtest_run "native unit tests" build/native/tests/nyx_unit_tests
 build native-asan && gtest_run "unit tests under ASan+UBSan" build/native-asan/tests/nyx_unit_tests
 
+# Each fuzz target runs alone on one core for FUZZ_SECONDS: as many at once as
+# there are cores (FUZZ_JOBS overrides), so each gets the same time as alone.
+fuzz_one() { # binary
+  local name corpus work
+  name=$(basename "$1")
+  corpus=tests/fuzz/corpus/${name#fuzz_}
+  work=build/fuzz/corpus-$name
+  mkdir -p "$work"
+  "$1" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 "$work" $([[ -d $corpus ]] && echo "$corpus") \
+    >"build/fuzz/$name.log" 2>&1
+  echo $? >"build/fuzz/$name.rc"
+}
+
 if build fuzz; then
+  targets=()
   for f in build/fuzz/tests/fuzz_*; do
-    [[ -x "$f" ]] || continue
+    [[ -x "$f" ]] && targets+=("$f")
+  done
+  jobs_max=${FUZZ_JOBS:-$(nproc)}
+  echo "== ${#targets[@]} fuzz targets for ${FUZZ_SECONDS}s each, $jobs_max at a time"
+  for f in "${targets[@]}"; do
+    rm -f "build/fuzz/$(basename "$f").rc"
+    while (( $(jobs -rp | wc -l) >= jobs_max )); do wait -n; done
+    fuzz_one "$f" &
+  done
+  wait
+  for f in "${targets[@]}"; do
     name=$(basename "$f")
-    corpus=tests/fuzz/corpus/${name#fuzz_}
-    work=build/fuzz/corpus-$name
-    mkdir -p "$work"
     echo "== $name for ${FUZZ_SECONDS}s"
-    if "$f" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 "$work" $([[ -d $corpus ]] && echo "$corpus") \
-        >"build/fuzz/$name.log" 2>&1; then
+    if [[ "$(cat "build/fuzz/$name.rc" 2>/dev/null)" == 0 ]]; then
       count 1 0
     else
       tail -40 "build/fuzz/$name.log"

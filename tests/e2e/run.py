@@ -2,12 +2,15 @@
 """Runs the end-to-end scenarios of the built x64 setup under Wine64 + Xvfb.
 
 Builds nothing: it takes the win64 build tree holding setup.exe, nyxdriver.exe
-and nyxcipher.exe. One Xvfb and one template prefix serve the whole run; each
-scenario gets its own copy of the prefix, removed again when it passes.
+and nyxcipher.exe. One template prefix serves the whole run; each scenario
+gets its own copy of the prefix, removed again when it passes. Scenarios run
+on `-j N` workers at once, each worker with its own Xvfb screen, so that no
+scenario sees another one's windows, pointer or keyboard.
 Screenshots of the last run stay in <work>/screenshots, logs in <work>/logs.
 The last line is "e2e: N passed, N failed"; the exit code is 1 when any failed.
 """
 import argparse
+import collections
 import shutil
 import signal
 import sys
@@ -42,7 +45,12 @@ def parse_args():
                    help="keep a complete template prefix from an earlier run")
     p.add_argument("--keep-prefixes", action="store_true",
                    help="keep every scenario's prefix (failed ones are always kept)")
-    return p.parse_args()
+    p.add_argument("-j", dest="jobs", type=int, default=2, metavar="N",
+                   help="run N scenarios at once, each worker on its own screen (default 2)")
+    args = p.parse_args()
+    if args.jobs < 1:
+        p.error("-j needs a number of at least 1")
+    return args
 
 
 def _interrupt(signum, frame):
@@ -78,47 +86,152 @@ def main():
 
     signal.signal(signal.SIGTERM, _interrupt)
 
-    xvfb = display.Xvfb()
-    passed, failed = 0, 0
+    workers = min(args.jobs, max(len(chosen), 1))
+    screens = [display.Xvfb() for _ in range(workers)]
+    runner = None
     run_log = open(logs / "run.log", "w", encoding="utf-8")
     try:
-        dsp = xvfb.start()
+        displays = [screen.start() for screen in screens]
+        dsp = displays[0]
         # Servers of an earlier, interrupted run must not outlive it.
         if prefixes.is_dir():
             for old in prefixes.iterdir():
                 wine.remove_prefix(old, dsp, run_log.write)
         started = time.monotonic()
-        print(f"e2e: display {dsp}; preparing the template prefix...", flush=True)
+        if workers == 1:
+            print(f"e2e: display {dsp}; preparing the template prefix...", flush=True)
+        else:
+            print(f"e2e: {workers} workers on displays {' '.join(displays)}; "
+                  "preparing the template prefix...", flush=True)
         template = wine.make_template(work / "prefix-template", dsp, run_log.write,
                                       reuse=args.reuse_template)
         print(f"e2e: template ready in {time.monotonic() - started:.1f} s", flush=True)
 
-        for name, function in chosen:
-            ok, seconds, message = run_one(name, function, template, prefixes / stem(name),
-                                           dsp, args, shots, logs)
-            if ok:
-                passed += 1
-                print(f"PASS {name} ({seconds:.1f} s)", flush=True)
-            else:
-                failed += 1
-                print(f"FAIL {name} ({seconds:.1f} s)\n    " +
-                      message.strip().replace("\n", "\n    "), flush=True)
+        runner = Runner(chosen, template, prefixes, args, shots, logs)
+        runner.run(displays)
     except KeyboardInterrupt:
         print("e2e: interrupted", flush=True)
-        failed += 1
+        if runner:
+            runner.interrupt()
     except Exception:
         print("e2e: harness error\n" + traceback.format_exc(), flush=True)
-        failed += 1
+        if runner:
+            runner.interrupt()
     finally:
-        if xvfb.display:
-            wine.stop_wineserver(work / "prefix-template", xvfb.display, run_log.write)
-        xvfb.stop()
+        if screens[0].display:
+            wine.stop_wineserver(work / "prefix-template", screens[0].display, run_log.write)
+        for screen in screens:
+            screen.stop()
         run_log.close()
+    passed = runner.passed if runner else 0
+    failed = runner.failed if runner else 0
+    if not runner or runner.broken:
+        failed += 1
+    if runner and workers > 1 and runner.failed:
+        # Results came in the order the scenarios ended; the failures again,
+        # in the scenarios' own order.
+        print("e2e: failed:")
+        for name in runner.failed_names():
+            print(f"    {name}")
     print(f"e2e: {passed} passed, {failed} failed")
     return 1 if failed else 0
 
 
-def run_one(name, function, template, prefix, dsp, args, shots, logs):
+class Runner:
+    """Hands the chosen scenarios, in their order, to one thread per screen;
+    prints each result as it comes."""
+
+    def __init__(self, chosen, template, prefixes, args, shots, logs):
+        self.chosen = chosen
+        self.pending = collections.deque(chosen)
+        self.template, self.prefixes, self.args = template, prefixes, args
+        self.shots, self.logs = shots, logs
+        self.lock = threading.Lock()
+        self.results = {}           # name -> passed
+        self.machines = {}          # worker -> the Machine it is running
+        self.stopping = threading.Event()
+        self.broken = False         # interrupted, or a worker failed outside a scenario
+        self.threads = []
+
+    @property
+    def passed(self):
+        return sum(1 for ok in self.results.values() if ok)
+
+    @property
+    def failed(self):
+        return sum(1 for ok in self.results.values() if not ok)
+
+    def failed_names(self):
+        return [name for name, _ in self.chosen if self.results.get(name) is False]
+
+    def run(self, displays):
+        self.threads = [threading.Thread(target=self._work, args=(i, dsp), daemon=True)
+                        for i, dsp in enumerate(displays)]
+        for t in self.threads:
+            t.start()
+        # Joined with a timeout so that Ctrl+C and SIGTERM reach this thread.
+        while any(t.is_alive() for t in self.threads):
+            for t in self.threads:
+                t.join(timeout=0.5)
+
+    def _next(self):
+        with self.lock:
+            if self.stopping.is_set() or not self.pending:
+                return None
+            return self.pending.popleft()
+
+    def _work(self, worker, dsp):
+        try:
+            while True:
+                item = self._next()
+                if item is None:
+                    return
+                name, function = item
+                ok, seconds, message = run_one(
+                    name, function, self.template, self.prefixes / stem(name), dsp,
+                    self.args, self.shots, self.logs,
+                    on_machine=lambda m: self._running(worker, m))
+                with self.lock:
+                    self.machines.pop(worker, None)
+                    if self.stopping.is_set():
+                        return  # the run was interrupted: this result means nothing
+                    self.results[name] = ok
+                    if ok:
+                        print(f"PASS {name} ({seconds:.1f} s)", flush=True)
+                    else:
+                        print(f"FAIL {name} ({seconds:.1f} s)\n    " +
+                              message.strip().replace("\n", "\n    "), flush=True)
+        except Exception:
+            with self.lock:
+                self.broken = True
+                print(f"e2e: harness error in worker {worker + 1}\n" + traceback.format_exc(),
+                      flush=True)
+
+    def _running(self, worker, machine):
+        with self.lock:
+            self.machines[worker] = machine
+            late = self.stopping.is_set()
+        if late:
+            machine.abort()
+
+    def interrupt(self):
+        """Stops the scenarios that run now and starts no more; waits for the
+        workers to clean up their prefixes."""
+        with self.lock:
+            self.broken = True
+            self.stopping.set()
+            running = list(self.machines.values())
+        for machine in running:
+            machine.abort()
+        deadline = time.monotonic() + 120
+        for t in self.threads:
+            try:
+                t.join(timeout=max(deadline - time.monotonic(), 0))
+            except KeyboardInterrupt:
+                return
+
+
+def run_one(name, function, template, prefix, dsp, args, shots, logs, on_machine=None):
     started = time.monotonic()
     log_file = open(logs / f"{stem(name)}.log", "w", encoding="utf-8")
     machine, ok, message = None, False, ""
@@ -127,11 +240,13 @@ def run_one(name, function, template, prefix, dsp, args, shots, logs):
     def stop_scenario():
         # Whatever hangs, ending the prefix's processes unblocks every wait.
         stopped.set()
-        machine.kill_now()
+        machine.abort()
 
     try:
         machine = wine.Machine(template, prefix, dsp, args.build, shots, stem(name),
                                log_file.write)
+        if on_machine:
+            on_machine(machine)
         watchdog = threading.Timer(SCENARIO_LIMIT_S, stop_scenario)
         watchdog.daemon = True
         watchdog.start()

@@ -1,7 +1,8 @@
-"""One Xvfb server for the whole run, and screenshots of it."""
+"""Xvfb servers (one per worker of the run), and screenshots of them."""
 import os
 import signal
 import subprocess
+import threading
 from pathlib import Path
 
 from . import proc
@@ -60,7 +61,46 @@ def screenshot(display, path, crop=None, log=None):
     env = dict(os.environ, DISPLAY=display)
     proc.run(["import", "-window", "root", str(path)], timeout=30, env=env, log=log)
     if crop:
-        left, top, width, height = crop
-        cropped = path.with_name(path.stem + "-window.png")
-        proc.run(["convert", str(path), "-crop", f"{width}x{height}+{left}+{top}", "+repage",
-                  str(cropped)], timeout=30, log=log)
+        cut_out(path, crop, log)
+
+
+def cut_out(path, crop, log=None):
+    """Saves `<path stem>-window.png`, the rectangle crop=(left, top, width,
+    height) of the picture `path`."""
+    left, top, width, height = crop
+    cropped = path.with_name(path.stem + "-window.png")
+    proc.run(["convert", str(path), "-crop", f"{width}x{height}+{left}+{top}", "+repage",
+              str(cropped)], timeout=30, log=log)
+
+
+class Recording:
+    """The whole screen saved again and again, as fast as it can be, into
+    `folder` (000.png, 001.png, ...) by a background thread from now until
+    stop(). It catches a window state that lasts about a second, which
+    finding the window through the driver first can miss on a busy machine."""
+
+    def __init__(self, display, folder, most=500):
+        self.folder = Path(folder)
+        self.folder.mkdir(parents=True, exist_ok=True)
+        self.env = dict(os.environ, DISPLAY=display)
+        self.most = most
+        self.frames = []
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self._grab, daemon=True)
+        self.thread.start()
+
+    def _grab(self):
+        while not self.done.is_set() and len(self.frames) < self.most:
+            path = self.folder / f"{len(self.frames):03}.png"
+            try:
+                proc.run(["import", "-window", "root", str(path)], timeout=30, env=self.env)
+            except proc.Timeout:
+                continue
+            if path.is_file():
+                self.frames.append(path)
+
+    def stop(self):
+        """Ends the recording; the frames in the order they were taken."""
+        self.done.set()
+        self.thread.join(timeout=60)
+        return list(self.frames)

@@ -143,11 +143,18 @@ def controls(m, window):
 
 def wait_control(m, window, name, run, timeout_s=120):
     """Waits until control `name` of the window is visible."""
+    return wait_controls(m, window, name, run, timeout_s)[name]
+
+
+def wait_controls(m, window, name, run, timeout_s=120):
+    """Waits until control `name` of the window is visible; returns all the
+    window's named controls as they were at that moment."""
     deadline = time.monotonic() + timeout_s
     while time.monotonic() < deadline:
-        c = controls(m, window).get(name)
+        found = controls(m, window)
+        c = found.get(name)
         if c and c.visible:
-            return c
+            return found
         if not run.bg.running():
             raise Failure(f"setup.exe ended before {name} was shown")
         time.sleep(0.2)

@@ -106,6 +106,7 @@ class Machine:
         self.log = log
         self.env = wine_env(self.prefix, display_name)
         self.background = []
+        self.aborted = False
         remove_prefix(self.prefix, display_name, log)
         self.prefix.parent.mkdir(parents=True, exist_ok=True)
         result = proc.run(["cp", "-a", str(template), str(self.prefix)], timeout=180, log=log)
@@ -164,6 +165,7 @@ class Machine:
     # ---- programs ----------------------------------------------------------
 
     def wine(self, program, *args, timeout=60):
+        self._check_aborted()
         return proc.run([WINE, str(program), *map(str, args)], timeout=timeout, env=self.env,
                         log=self.log)
 
@@ -186,6 +188,7 @@ class Machine:
     def start(self, exe_win, args="", cwd_win="C:\\", limit_s=120):
         """Starts a Windows program through the driver, which reports the
         program's own exit code; `limit_s` is only the last-resort stop."""
+        self._check_aborted()
         cmd = [WINE, str(self.driver.exe), "run", "--timeout", str(limit_s * 1000),
                "--cwd", cwd_win, exe_win] + ([args] if args else [])
         run = ProgramRun(self, proc.Background(cmd, env=self.env, log=self.log), exe_win, args)
@@ -199,14 +202,32 @@ class Machine:
         window cut out of it."""
         time.sleep(0.5)  # let the window finish painting
         path = self.shots_dir / f"{self.shot_stem}-{name}.png"
-        crop = None
-        if window is not None:
-            r = window.rect
-            left, top = max(r.left, 0), max(r.top, 0)
-            crop = (left, top, min(r.right, display.WIDTH) - left,
-                    min(r.bottom, display.HEIGHT) - top)
-        display.screenshot(self.display, path, crop, log=self.log)
+        display.screenshot(self.display, path, self._crop(window), log=self.log)
         return path
+
+    def record_screen(self, name):
+        """Starts saving the screen again and again (display.Recording) into
+        a folder beside the screenshots."""
+        return display.Recording(self.display, self.shots_dir / f"{self.shot_stem}-{name}")
+
+    def keep_frame(self, frame, name, window=None):
+        """Files a frame of a recording as screenshot `name`, as screenshot()
+        would have saved it."""
+        path = self.shots_dir / f"{self.shot_stem}-{name}.png"
+        shutil.copy(frame, path)
+        crop = self._crop(window)
+        if crop:
+            display.cut_out(path, crop, log=self.log)
+        return path
+
+    @staticmethod
+    def _crop(window):
+        if window is None:
+            return None
+        r = window.rect
+        left, top = max(r.left, 0), max(r.top, 0)
+        return (left, top, min(r.right, display.WIDTH) - left,
+                min(r.bottom, display.HEIGHT) - top)
 
     # ---- the end -----------------------------------------------------------
 
@@ -223,6 +244,17 @@ class Machine:
             proc.run([WINESERVER, "-k"], timeout=20, env=self.env)
         except proc.Timeout:
             pass
+
+    def abort(self):
+        """From another thread: ends every process of the prefix and fails the
+        scenario's next Wine program at once, rather than letting it start a
+        new server in the prefix and wait out its own timeouts."""
+        self.aborted = True
+        self.kill_now()
+
+    def _check_aborted(self):
+        if self.aborted:
+            raise Failure("the scenario was stopped")
 
     def remove(self):
         remove_prefix(self.prefix, self.display, self.log)

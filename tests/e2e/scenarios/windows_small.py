@@ -1,5 +1,6 @@
 """The small windows of the setup as the real program draws them: the
 splash with its fade."""
+import shutil
 import subprocess
 import time
 
@@ -25,36 +26,57 @@ def wait_splash(m, timeout_s=15):
     raise Failure("no splash window appeared")
 
 
-def pixel(png, x, y):
-    out = subprocess.run(["convert", str(png), "-format", f"%[fx:int(255*p{{{x},{y}}}.r)],"
-                          f"%[fx:int(255*p{{{x},{y}}}.g)],%[fx:int(255*p{{{x},{y}}}.b)]",
-                          "info:"], capture_output=True, text=True, check=True).stdout
-    return tuple(int(v) for v in out.strip().split(","))
+def pixels(pngs, x, y):
+    """The colour at (x, y) of each picture, in one run of convert."""
+    if not pngs:
+        return []
+    out = subprocess.run(["convert", *map(str, pngs), "-format",
+                          f"%[fx:int(255*p{{{x},{y}}}.r)],%[fx:int(255*p{{{x},{y}}}.g)],"
+                          f"%[fx:int(255*p{{{x},{y}}}.b)]\n", "info:"],
+                         capture_output=True, text=True, check=True).stdout
+    return [tuple(int(v) for v in line.split(",")) for line in out.split()]
+
+
+def fading(colour):
+    """A colour on the way from the start colour to the end colour, neither
+    of the two."""
+    return colour not in (START_COLOUR, END_COLOUR) and all(
+        min(a, b) <= c <= max(a, b) for a, b, c in zip(START_COLOUR, END_COLOUR, colour))
 
 
 @scenario("windows/splash-fade")
 def splash_fade(m):
     place_setup(m)
     embed_definition(m, definition(["SHOWWELCOME:1", "WELCOMEVERSION:1"]))
-    run = m.start(SETUP, cwd_win=DIST)
-    splash = wait_splash(m)
+    # The fade takes about a second and the splash goes 1.5 s after it;
+    # finding the splash through the driver can take as long on a busy
+    # machine, so the screen is recorded from the start and looked at after.
+    recording = m.record_screen("splash-frames")
+    try:
+        run = m.start(SETUP, cwd_win=DIST)
+        splash = wait_splash(m)
+        # Timer2 hands over 1.5 s after the fade; GUITYPE:NONE names no main
+        # window, so the run ends.
+        deadline = time.monotonic() + 10
+        while any(w.cls == FORM_CLASS for w in m.driver.windows()):
+            check(time.monotonic() < deadline, "the splash stays after its hand-off")
+            time.sleep(0.1)
+    finally:
+        frames = recording.stop()
     # 6375 x 2655 twips at 96 dots per inch.
     check(abs(splash.rect.width - 425) <= 2 and abs(splash.rect.height - 177) <= 2,
           f"splash size {splash.rect}")
-    mid = m.screenshot("splash-mid-fade", splash)
-    time.sleep(1.0)
-    end = m.screenshot("splash-faded", splash)
     # A spot of background inside the frame, away from the text.
-    spot = (12, 12)
-    mid_colour = pixel(mid.with_name(mid.stem + "-window.png"), *spot)
-    end_colour = pixel(end.with_name(end.stem + "-window.png"), *spot)
-    check(mid_colour != START_COLOUR and mid_colour != END_COLOUR,
-          f"the splash is not fading half a second in: {mid_colour}")
-    check_equal(end_colour, END_COLOUR, "background after the fade")
-    # Timer2 hands over 1.5 s after the fade; GUITYPE:NONE names no main
-    # window, so the run ends.
-    deadline = time.monotonic() + 10
-    while any(w.cls == FORM_CLASS for w in m.driver.windows()):
-        check(time.monotonic() < deadline, "the splash stays after its hand-off")
-        time.sleep(0.1)
+    colours = pixels(frames, splash.rect.left + 12, splash.rect.top + 12)
+    seen = [c for i, c in enumerate(colours) if i == 0 or c != colours[i - 1]]
+    m.log(f"splash spot in {len(frames)} pictures of the screen: {seen}\n")
+    mid = next((i for i, c in enumerate(colours) if fading(c)), None)
+    check(mid is not None, f"the splash was not seen fading in {len(frames)} pictures of the "
+                           f"screen; the colours there, in order: {seen}")
+    end = next((i for i in range(mid, len(colours)) if colours[i] == END_COLOUR), None)
+    check(end is not None, f"background after the fade: {END_COLOUR} not seen after "
+                           f"{colours[mid]}; the colours there, in order: {seen}")
+    m.keep_frame(frames[mid], "splash-mid-fade", splash)
+    m.keep_frame(frames[end], "splash-faded", splash)
     check_equal(run.exit_code(), 0, "exit code of setup.exe")
+    shutil.rmtree(frames[0].parent, ignore_errors=True)

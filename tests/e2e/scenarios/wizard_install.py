@@ -11,7 +11,7 @@ from functools import partial
 
 from lib.checks import check, check_equal
 from lib.logmask import golden, masked
-from lib.setup_windows import controls, wait_control, wait_named
+from lib.setup_windows import controls, wait_control, wait_controls, wait_named
 from lib.registry import add, scenario
 
 from .engine_install import tree
@@ -227,8 +227,10 @@ def installing_with_animation(m):
     wait_control(m, "frmWizard1", "txtInfoText", run, 30)
     m.driver.click("@frmWizard1", "@InfoAgree")
     m.driver.click("@frmWizard1", "@cmdGoNext2")
-    busy = wait_control(m, "frmWizard1", "Gif89a1", run, 30)
-    shown = controls(m, "frmWizard1")
+    # The state lasts a few seconds: what it shows is read from the one
+    # listing that found the animation, not from a later one.
+    shown = wait_controls(m, "frmWizard1", "Gif89a1", run, 30)
+    busy = shown["Gif89a1"]
     check(shown["picProgress(0)"].visible, "the activity bar is shown while installing")
     check(busy.rect.bottom <= shown["picProgress(0)"].rect.top or
           busy.rect.top >= shown["picProgress(0)"].rect.bottom,
