@@ -679,5 +679,35 @@ TEST(InstallWindow, HooksRunInTheirPlaces) {
   }
 }
 
+// The classic window answers the same keys as the wizard: Alt+F12 keeps the
+// install log (the clean-up after the install then leaves it), Alt+F11 asks
+// for a restore point.
+TEST(InstallWindow, AltF12KeepsTheLogAndAltF11AsksForARestorePoint) {
+  const char kLog[] = "C:\\dist\\Install Log-App.txt";
+  for (bool altF12 : {false, true}) {
+    ClassicRun run;
+    run.Load();
+    auto press = [&](int key, bool alt) {
+      HeadlessHost::KeyDown(run.window->events(), {key, alt, false, false});
+    };
+    press(ui::kKeyF12, false);  // without Alt nothing happens
+    EXPECT_TRUE(run.windows.messageBoxes.empty());
+    if (altF12) press(ui::kKeyF12, true);
+    EXPECT_EQ(run.ctx.Flags.KeepLogRequested, altF12);
+    EXPECT_EQ(run.windows.messageBoxes.size(), altF12 ? 1u : 0u);
+
+    run.ctx.Log.LogFilePath = kLog;
+    run.ctx.Log.File = run.windows.CreateFileForWriting(kLog);
+    run.flow.CleanUp();
+    EXPECT_EQ(run.windows.HasFile(kLog), altF12) << "the log is kept only after Alt+F12";
+
+    press(ui::kKeyF11, true);
+    EXPECT_TRUE(run.ctx.Flags.RestorePointRequested);
+    ASSERT_FALSE(run.windows.messageBoxes.empty());
+    EXPECT_EQ(run.windows.messageBoxes.back(),
+              "Information|A system restore point will be created.");
+  }
+}
+
 }  // namespace
 }  // namespace nyx
