@@ -73,20 +73,6 @@ struct FolderCreationError : std::runtime_error {
       : std::runtime_error("Path/File access error: " + path), number(n) {}
 };
 
-std::string DriveRoot(const std::string& letter) { return Upper(letter) + ":\\"; }
-
-// "C:" and "C:\" are the root; any other path loses its trailing backslash.
-std::string FolderListForm(const std::string& path) {
-  std::string p = Trim(path);
-  if (p.size() <= 2) return p.empty() ? p : WithoutTrailingBackslash(p) + "\\";
-  if (p.size() == 3 && p[1] == ':') return p;
-  return WithoutTrailingBackslash(p);
-}
-
-std::string ChildPath(const std::string& folder, const std::string& name) {
-  return (!folder.empty() && folder.back() == '\\' ? folder : folder + "\\") + name;
-}
-
 bool CanCreateAndRemove(RunContext& ctx, const std::string& path) {
   if (!ctx.platform.CreateFolder(path)) return false;
   ctx.platform.RemoveFolder(path);
@@ -172,6 +158,19 @@ bool Upgrade(const RunContext& ctx) {
 }
 
 }  // namespace
+
+std::string DriveRoot(const std::string& letter) { return Upper(letter) + ":\\"; }
+
+std::string FolderListForm(const std::string& path) {
+  std::string p = Trim(path);
+  if (p.size() <= 2) return p.empty() ? p : WithoutTrailingBackslash(p) + "\\";
+  if (p.size() == 3 && p[1] == ':') return p;
+  return WithoutTrailingBackslash(p);
+}
+
+std::string ChildPath(const std::string& folder, const std::string& name) {
+  return (!folder.empty() && folder.back() == '\\' ? folder : folder + "\\") + name;
+}
 
 // --- the flow ---------------------------------------------------------------------------
 

@@ -154,6 +154,13 @@ MinimumDisplay MinimumDisplayTime(const RunContext& ctx, BusyWindow window, uint
 // Lets window messages run until `ms` milliseconds have passed.
 void WaitProcessingMessages(RunContext& ctx, uint32_t ms);
 
+// The folder lists' path rules: a drive's root ("C:\\"), a path as the
+// folder list holds it ("C:" and "C:\\" are the root, any other path loses
+// its trailing backslash), and a name below a folder.
+std::string DriveRoot(const std::string& letter);
+std::string FolderListForm(const std::string& path);
+std::string ChildPath(const std::string& folder, const std::string& name);
+
 // The builder version recorded in the setup program's own version resource.
 std::string SetupBuilderVersion(RunContext& ctx);
 

@@ -89,20 +89,6 @@ Control Make(const char* name, ControlKind kind, Rect rect, const std::string& t
 // centred text only, so they sit left in their boxes for now.
 Control RightLabel(const char* name, Rect rect) { return Make(name, ControlKind::Label, rect); }
 
-std::string DriveRoot(const std::string& letter) { return Upper(letter) + ":\\"; }
-
-// "C:" and "C:\" are the root; any other path loses its trailing backslash.
-std::string FolderListForm(const std::string& path) {
-  std::string p = Trim(path);
-  if (p.size() <= 2) return p.empty() ? p : WithoutTrailingBackslash(p) + "\\";
-  if (p.size() == 3 && p[1] == ':') return p;
-  return WithoutTrailingBackslash(p);
-}
-
-std::string ChildPath(const std::string& folder, const std::string& name) {
-  return (!folder.empty() && folder.back() == '\\' ? folder : folder + "\\") + name;
-}
-
 // The levels of a folder list path: the root, then each folder down to the
 // path itself.
 std::vector<std::string> PathLevels(const std::string& path) {
