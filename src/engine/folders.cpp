@@ -229,12 +229,7 @@ bool ReplaceKeywordsInLine(RunContext& ctx, std::string& line) {
 }
 
 [[noreturn]] void FolderKeywordsFailed(RunContext& ctx) {
-  if (ctx.SilentLevel == 2) {
-    WriteReturnError(ctx, kFoldersErrorReturn);
-  } else {
-    ShowNotice(ctx, kFoldersErrorNotice);
-  }
-  EndSetup(ctx);
+  EndWithMessage(ctx, kFoldersErrorNotice, kFoldersErrorReturn);
 }
 
 // --- the second keyword pass ---------------------------------------------------------
