@@ -229,7 +229,7 @@ bool ReplaceKeywordsInLine(RunContext& ctx, std::string& line) {
 }
 
 [[noreturn]] void FolderKeywordsFailed(RunContext& ctx) {
-  if (ctx.SilentLevel == 2) {
+  if (ctx.SilentLevel == SilentLevel::VerySilent) {
     WriteReturnError(ctx, kFoldersErrorReturn);
   } else {
     ShowNotice(ctx, kFoldersErrorNotice);
