@@ -96,6 +96,20 @@ TEST(LanguageNumberOf, KnowsTheTwelveNames) {
   EXPECT_EQ(LanguageNumberOf("russian"), 0) << "names arrive upper-cased";
 }
 
+TEST(Language, NumbersMessageBasesAndScripts) {
+  EXPECT_EQ(MessageBase(Language::NotChosen), 0);
+  EXPECT_EQ(MessageBase(Language::English), 100);
+  EXPECT_EQ(MessageBase(Language::Russian), 1200);
+  for (int number = 1; number <= kLanguageCount; ++number) {
+    EXPECT_EQ(LanguageNumber(LanguageWithNumber(number)), number);
+    EXPECT_EQ(MessageBase(LanguageWithNumber(number)), 100 * number);
+    EXPECT_EQ(IsLatinScript(LanguageWithNumber(number)), number <= 7) << number;
+  }
+  EXPECT_EQ(LanguageWithNumber(7), Language::Portuguese);
+  EXPECT_EQ(LanguageWithNumber(11), Language::ChineseSimplified);
+  EXPECT_TRUE(IsLatinScript(Language::NotChosen)) << "messages are English before the choice";
+}
+
 TEST(ApplyLanguageFont, SetsCharacterSetFaceAndSize) {
   struct Case {
     Language base;
