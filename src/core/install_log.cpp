@@ -121,8 +121,9 @@ void AddRunKind(RunContext& ctx, bool diagnostic, Lines& out) {
                 "WARNING: Not using the bootstrapper may cause incorrect or inconsistent "
                 "operation, particularly on Windows 7/Vista/2008!",
                 ""});
-  if (ctx.SilentLevel == 1) out.insert(out.end(), {"SILENT INSTALL!", ""});
-  if (ctx.SilentLevel == 2) out.insert(out.end(), {"VERY SILENT INSTALL!", ""});
+  if (ctx.SilentLevel == SilentLevel::Silent) out.insert(out.end(), {"SILENT INSTALL!", ""});
+  if (ctx.SilentLevel == SilentLevel::VerySilent)
+    out.insert(out.end(), {"VERY SILENT INSTALL!", ""});
 }
 
 void AddPreliminaryInfo(RunContext& ctx, Lines& out) {

@@ -7,7 +7,7 @@ namespace nyx {
 
 namespace {
 
-struct Language {
+struct LanguageRow {
   const char* name;      // as the definition writes it
   uint16_t primary;      // Windows primary language id
   int charset;           // character set of its font
@@ -16,7 +16,7 @@ struct Language {
 
 // In LanguageNumber order (1 = English ... 12 = Russian). Faces are given in
 // their native names, as East Asian Windows knows them.
-constexpr Language kLanguages[kLanguageCount] = {
+constexpr LanguageRow kLanguages[kLanguageCount] = {
     {"ENGLISH", 0x09, 1, nullptr},
     {"FRENCH", 0x0C, 1, nullptr},
     {"SPANISH", 0x0A, 1, nullptr},
@@ -98,24 +98,24 @@ int LanguageForLanguageId(uint16_t languageId, const std::string& disabled) {
 void ChooseLanguage(RunContext& ctx) {
   const int use = ctx.Settings.UseLanguage;
   if (use >= 1 && use <= kLanguageCount) {
-    ctx.LanguageBase = 100 * use;
+    ctx.Language = LanguageWithNumber(use);
     return;
   }
   if (use == kUseLanguageChoose) return;
   auto id = ctx.platform.SystemDefaultLanguageId();
   if (!id) id = RegistryLanguageId(ctx.platform);
   const int number = id ? LanguageForLanguageId(*id, ctx.Settings.DisableLanguage) : 0;
-  ctx.LanguageBase = number ? 100 * number : 100;
+  ctx.Language = number ? LanguageWithNumber(number) : Language::English;
 }
 
-void ApplyLanguageFont(int languageBase, ui::Font& font, double size) {
+void ApplyLanguageFont(Language language, ui::Font& font, double size) {
   if (size == 0) size = font.points;
-  const int number = languageBase / 100;
-  if (number < 8 || number > kLanguageCount || languageBase % 100 != 0) {
+  const int number = LanguageNumber(language);
+  if (number < 8 || number > kLanguageCount || MessageBase(language) % 100 != 0) {
     font.charset = 1;
     return;
   }
-  const Language& l = kLanguages[number - 1];
+  const LanguageRow& l = kLanguages[number - 1];
   font.charset = l.charset;
   if (l.face) {
     font.face = l.face;

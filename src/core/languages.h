@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/language.h"
 #include "platform/form_model.h"
 
 namespace nyx {
@@ -20,18 +21,18 @@ int LanguageNumberOf(const std::string& upperName);
 // sublanguage), skipping the languages named in `disabled`; 0 when none.
 int LanguageForLanguageId(uint16_t languageId, const std::string& disabled);
 
-// Sets ctx.LanguageBase from USELANGUAGE:, DISABLELANGUAGE: and the system
+// Sets ctx.Language from USELANGUAGE:, DISABLELANGUAGE: and the system
 // locale (or the registry when Windows cannot say).
 void ChooseLanguage(RunContext& ctx);
 
 // True for the languages whose controls need a font of their own (Japanese,
 // Korean, both Chinese and Russian).
-inline bool NeedsLanguageFont(int languageBase) {
-  return languageBase >= 800 && languageBase <= 1200;
+inline bool NeedsLanguageFont(Language language) {
+  return language >= Language::Japanese && language <= Language::Russian;
 }
 
 // Sets the character set (and for East Asian languages the face and size) of
 // a control's font for the language; size 0 keeps the current size.
-void ApplyLanguageFont(int languageBase, ui::Font& font, double size);
+void ApplyLanguageFont(Language language, ui::Font& font, double size);
 
 }  // namespace nyx

@@ -5,7 +5,8 @@
 namespace nyx {
 
 std::optional<std::string> FindMessage(RunContext& ctx, int id) {
-  const int base = ctx.LanguageBase ? ctx.LanguageBase : 100;
+  const Language language = ctx.Language == Language::NotChosen ? Language::English : ctx.Language;
+  const int base = MessageBase(language);
   return ctx.platform.OwnString(base + id);
 }
 

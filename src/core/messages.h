@@ -1,5 +1,5 @@
 // The message table: message m of the current language is string
-// LanguageBase + m of the program's string table.
+// MessageBase(language) + m of the program's string table.
 #pragma once
 
 #include <optional>

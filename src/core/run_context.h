@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "core/language.h"
 #include "core/os_info.h"
 #include "format/setup_definition.h"
 #include "core/setup_settings.h"
@@ -95,6 +96,9 @@ struct InstallChoices {
   bool NoRestartNow = false;
 };
 
+// Who an install is for: all users, or a non-administrator for himself.
+enum class InstallRights { AllUsers, CurrentUser };
+
 // What a notice window shows.
 struct Notice {
   std::string text;
@@ -124,7 +128,7 @@ struct InstallState {
   // that was not started by the bootstrapper.
   bool RequiresElevatedAdmin = false;
   std::string thelet;             // the drive letter chosen in the main window
-  int InstallRights = 1;          // 1 all users, 2 a non-administrator for himself
+  nyx::InstallRights InstallRights = nyx::InstallRights::AllUsers;
   bool AdminAccount = true;
   // The earlier installation that an upgrade or patch works on, found by
   // the upgrade search; an empty name means none was found.
@@ -132,9 +136,9 @@ struct InstallState {
   std::string OldInstallFolder;
   bool PatchReboot = false;       // the notice offers "do not restart now"
   bool DoingTheInstall = false;
-  // Where the disclaimer window takes its text: 1 the file DFullFileToOpen
-  // (UTF-16 with a byte-order mark), 0 the DISCLAIMER section's text.
-  int DisclaimerUseBy = 0;
+  // Where the disclaimer window takes its text: true the file DFullFileToOpen
+  // (UTF-16 with a byte-order mark), false the DISCLAIMER section's text.
+  bool DisclaimerFromFile = false;
   std::string DFullFileToOpen;
   bool NoAnimation = false;       // the please-wait window has no animation
 
@@ -176,10 +180,14 @@ struct SystemFacts {
   std::vector<std::string> PrerequisiteResults;
 };
 
+// The music of the run: none, playing, or deferred until the main window
+// has loaded.
+enum class AudioState { Off, Playing, Deferred };
+
 struct RunFlags {
   bool AnimationOff = false;
   bool AnimationUnavailable = false;
-  int AudioState = 0;  // 0 no music, 1 playing, 2 deferred until the main window loads
+  nyx::AudioState AudioState = nyx::AudioState::Off;
   bool OfferKeepLog = false;
   bool KeepLogRequested = false;  // Alt+F12: keep the log whatever KEEPLOGFILE: says
   bool RemoveLogRequested = false;
@@ -196,6 +204,13 @@ struct AudioPlayback {
   bool IsWave = false;
 };
 
+// How much of the run the user sees: an interactive run, "/SILENT" or
+// "/VERYSILENT". The values are ordered: a very silent run is also silent.
+enum class SilentLevel { Interactive, Silent, VerySilent };
+
+// True for "/SILENT" and "/VERYSILENT" runs.
+constexpr bool IsSilent(SilentLevel level) { return level != SilentLevel::Interactive; }
+
 struct RunContext {
   RunContext(Platform& p, ui::WindowHost& h) : platform(p), host(h) {}
 
@@ -211,8 +226,8 @@ struct RunContext {
 
   SetupDefinition Definition;
   SetupSettings Settings;
-  int LanguageBase = 0;  // 100 English ... 1200 Russian; 0 before the first choice
-  int SilentLevel = 0;   // 0 interactive, 1 "/SILENT", 2 "/VERYSILENT"
+  nyx::Language Language = nyx::Language::NotChosen;
+  nyx::SilentLevel SilentLevel = nyx::SilentLevel::Interactive;
 
   KnownFolders Folders;
   InstallState State;

@@ -486,8 +486,9 @@ void ResetDefaults(RunContext& ctx) {
 void ReadSilentSwitches(RunContext& ctx) {
   const SetupType t = S(ctx).DeclaredType;
   if (t == SetupType::Application) return;
-  if (HasSwitch(ctx.CommandLine, Switch::Silent)) ctx.SilentLevel = std::max(ctx.SilentLevel, 1);
-  if (HasSwitch(ctx.CommandLine, Switch::VerySilent)) ctx.SilentLevel = 2;
+  if (HasSwitch(ctx.CommandLine, Switch::Silent))
+    ctx.SilentLevel = std::max(ctx.SilentLevel, SilentLevel::Silent);
+  if (HasSwitch(ctx.CommandLine, Switch::VerySilent)) ctx.SilentLevel = SilentLevel::VerySilent;
 }
 
 void AfterProgramInfo(RunContext& ctx) {

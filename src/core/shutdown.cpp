@@ -41,7 +41,7 @@ bool LogLiesInProgramFolder(const RunContext& ctx) {
 void EndSetup(RunContext& ctx) {
   DeleteTempFiles(ctx, {"NYXTICA5.GIF", "NYXAnimSupport.exe", "NYXIU.EXE", "NYXTEMP.GIF",
                         UninstallerTempCopy(ctx)});
-  if (ctx.Flags.AudioState == 1) StopAudio(ctx);
+  if (ctx.Flags.AudioState == AudioState::Playing) StopAudio(ctx);
   CloseLogFile(ctx);
   ctx.platform.ExitProcess(0);
   std::abort();  // not reached: ExitProcess does not return
@@ -57,7 +57,7 @@ void FatalNotice(RunContext& ctx, const std::string& text) {
 }
 
 void TellUser(RunContext& ctx, const std::string& notice, const std::string& returnError) {
-  if (ctx.SilentLevel == 2)
+  if (ctx.SilentLevel == SilentLevel::VerySilent)
     WriteReturnError(ctx, returnError);
   else
     ShowNotice(ctx, notice);

@@ -107,7 +107,7 @@ void Copier::RaiseLastError(uint32_t number) {
 }
 
 void Copier::InUse(const std::string& target, bool systemFile, bool is64Bit) {
-  if (ctx_.State.InstallRights == 2) FailInstall(ctx_, nullptr);
+  if (ctx_.State.InstallRights == InstallRights::CurrentUser) FailInstall(ctx_, nullptr);
   if (systemFile)
     WriteLogLine(ctx_, is64Bit ? " - Call InUseProcess (64-bit)" : " - Call InUseProcess (32-bit)");
   HandleFileInUse(ctx_, ++ctx_.Run.InUseCount, entry_->Source, target, systemFile, is64Bit);
@@ -200,8 +200,10 @@ void Copier::Run() {
     WriteLogLine(ctx_, " - Check to see if any files to copy already exist in the path the user "
                        "wants to install to");
     if (ExistingFilesConflict()) {
-      if (ctx_.SilentLevel == 0) ShowNotice(ctx_, Message(ctx_, msg::FilesExist));
-      if (ctx_.SilentLevel == 2) WriteReturnError(ctx_, kFilesExistReturnError);
+      if (ctx_.SilentLevel == SilentLevel::Interactive)
+        ShowNotice(ctx_, Message(ctx_, msg::FilesExist));
+      if (ctx_.SilentLevel == SilentLevel::VerySilent)
+        WriteReturnError(ctx_, kFilesExistReturnError);
       ctx_.Run.AbortInstall = true;
       return;
     }
@@ -228,14 +230,16 @@ void Copier::Run() {
   RestoreRedirection();
 
   if (run.AbortInstall) {
-    if (ctx_.SilentLevel == 2) WriteReturnError(ctx_, kFilesExistReturnError);
+    if (ctx_.SilentLevel == SilentLevel::VerySilent) WriteReturnError(ctx_, kFilesExistReturnError);
     ctx_.Flags.OfferKeepLog = false;
     RollBack(ctx_);
-    if (ctx_.SilentLevel == 0) ShowNotice(ctx_, Message(ctx_, msg::FilesExist));
+    if (ctx_.SilentLevel == SilentLevel::Interactive)
+      ShowNotice(ctx_, Message(ctx_, msg::FilesExist));
     return;
   }
   FinishBackups();
-  if (run.FilesNotInstalled && ctx_.SilentLevel == 0) ShowNotice(ctx_, kNotInstalledNotice);
+  if (run.FilesNotInstalled && ctx_.SilentLevel == SilentLevel::Interactive)
+    ShowNotice(ctx_, kNotInstalledNotice);
   if (run.SystemBackupCount > 0) {
     const std::string base = Joined(ctx_.State.ProgramPath, kSystemBackups);
     WriteLogText(ctx_, "");
@@ -588,7 +592,7 @@ void Copier::CopyWildcardFile(const std::string& from, const std::string& to) {
   if (!DeleteTarget(to)) {
     // In use: parked for the restart like a single file, then on with the
     // next file of the folder.
-    if (ctx_.State.InstallRights == 2) FailInstall(ctx_, nullptr);
+    if (ctx_.State.InstallRights == InstallRights::CurrentUser) FailInstall(ctx_, nullptr);
     HandleFileInUse(ctx_, ++ctx_.Run.InUseCount, from, to, false, false);
     ctx_.Run.InstalledFileList.push_back(to);
     return;

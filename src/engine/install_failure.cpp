@@ -22,7 +22,8 @@ void FailInstall(RunContext& ctx, const InstallError* error) {
   // The notice offers to keep a log that exists; without one there is
   // nothing to offer.
   ctx.Flags.OfferKeepLog = logged;
-  if (ctx.SilentLevel != 2 && ctx.engineHooks.ClosePleaseWait) ctx.engineHooks.ClosePleaseWait(ctx);
+  if (ctx.SilentLevel != SilentLevel::VerySilent && ctx.engineHooks.ClosePleaseWait)
+    ctx.engineHooks.ClosePleaseWait(ctx);
   RollBack(ctx);
   TellUser(ctx, Message(ctx, msg::InstallFailed), kInstallFailedReturnError);
   ctx.Flags.OfferKeepLog = false;

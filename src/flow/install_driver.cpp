@@ -87,7 +87,7 @@ void StopForExistingFiles(RunContext& ctx) {
     ctx.Log.File.reset();
   }
   RemoveTemporaryFiles(ctx);
-  if (ctx.SilentLevel == 0) DeleteInstallLog(ctx);
+  if (ctx.SilentLevel == SilentLevel::Interactive) DeleteInstallLog(ctx);
   ctx.State.DoingTheInstall = false;
 }
 

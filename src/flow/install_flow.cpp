@@ -87,12 +87,14 @@ bool CanCreateAndRemove(RunContext& ctx, const std::string& path) {
 // The disclaimer file of the current language, else the DEFAULT one.
 std::string DisclaimerFileName(const RunContext& ctx) {
   const auto& files = ctx.Settings.DisclaimerFiles;
-  const size_t language = static_cast<size_t>(ctx.LanguageBase / 100);
+  const size_t language = static_cast<size_t>(LanguageNumber(ctx.Language));
   if (language > 0 && language < files.size() && !files[language].empty()) return files[language];
   return files[kDisclaimerDefaultCell];
 }
 
-bool AdministratorMode(const RunContext& ctx) { return ctx.State.InstallRights != 2; }
+bool AdministratorMode(const RunContext& ctx) {
+  return ctx.State.InstallRights != InstallRights::CurrentUser;
+}
 
 // The base folder under which the default folder is made; empty when none.
 std::string BaseFolder(RunContext& ctx) {
@@ -220,8 +222,8 @@ void InstallFlow::LoadSteps() {
   if (!HasSwitch(ctx.CommandLine, Switch::BypassChecks) &&
       ctx.installWindowHooks.CheckPrerequisites)
     ctx.installWindowHooks.CheckPrerequisites(ctx);
-  if (ctx.Flags.AudioState == 2) {
-    ctx.Flags.AudioState = 1;
+  if (ctx.Flags.AudioState == AudioState::Deferred) {
+    ctx.Flags.AudioState = AudioState::Playing;
     StartAudio(ctx, ctx.Settings.AudioLoop);
   }
 
@@ -309,11 +311,11 @@ bool InstallFlow::PrepareInstallNow() {
   const std::string file = DisclaimerFileName(ctx);
   if (file.empty()) {
     if (ctx.Settings.DisclaimerText.empty()) return false;
-    s.DisclaimerUseBy = 0;
+    s.DisclaimerFromFile = false;
   } else {
     s.DFullFileToOpen = file[0] == '\\' ? s.InitCurrentDir + file : s.InitCurrentDir + "\\" + file;
     if (!ctx.platform.FileExists(s.DFullFileToOpen)) FatalNotice(ctx, kDisclaimerFileMissing);
-    s.DisclaimerUseBy = 1;
+    s.DisclaimerFromFile = true;
   }
   return true;
 }
@@ -404,7 +406,7 @@ bool InstallFlow::UpgradeFolderAllowed() {
   const std::string notice = set.UpgradeFolderMode == 1 ? Message(ctx, msg::UpgradeFolderTaken)
                                                         : std::string(kUpgradeFolderError);
   TellUser(ctx, notice, kUpgradeFolderReturnError + ctx.State.ProgramPath);
-  if (ctx.SilentLevel > 0) EndSetup(ctx);
+  if (IsSilent(ctx.SilentLevel)) EndSetup(ctx);
   return false;
 }
 
@@ -450,7 +452,7 @@ void InstallFlow::FinishWithoutWizard(const std::function<void(RunContext&)>& sh
   RunContext& ctx = ctx_;
   const bool successWindowWanted =
       !HasSwitch(ctx.CommandLine, Switch::NoInstSuccessMsg) && ctx.Settings.ShowSuccessful;
-  if (ctx.SilentLevel == 0 || ctx.Settings.Reboot != 0) {
+  if (ctx.SilentLevel == SilentLevel::Interactive || ctx.Settings.Reboot != 0) {
     if (successWindowWanted && showSuccess) showSuccess(ctx);
   } else if (!ctx.Settings.ProgramToOpen.empty() &&
              !HasSwitch(ctx.CommandLine, Switch::NoAutorun) && ctx.finishingActions.OpenProgram) {
@@ -533,7 +535,7 @@ bool CheckDiskSpace(RunContext& ctx) {
   const std::string free = SizeText(freeBytes.value_or(0));
   if (DiskCheck(needed, free) != 0) return false;
   const std::string notice =
-      ctx.LanguageBase == 100
+      ctx.Language == Language::English
           ? "Error: The drive you selected does not have enough disk space to install this "
             "program. This program requires " +
                 needed + "B of space.  The drive you selected has " + free +
@@ -542,7 +544,7 @@ bool CheckDiskSpace(RunContext& ctx) {
   TellUser(ctx, notice,
            "Not enough disk space to install. " + needed +
                "B of space is required, but your default drive only has " + free + "B of space.");
-  if (ctx.SilentLevel > 0) EndSetup(ctx);
+  if (IsSilent(ctx.SilentLevel)) EndSetup(ctx);
   return true;
 }
 

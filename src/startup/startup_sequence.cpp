@@ -56,16 +56,16 @@ void ReadStartupValues(RunContext& ctx) {
 
 void ShowMessageOnStartup(RunContext& ctx) {
   const std::string& text = ctx.Settings.MessageOnStartup;
-  if (!Trim(text).empty() && ctx.SilentLevel == 0) ShowNotice(ctx, text);
+  if (!Trim(text).empty() && ctx.SilentLevel == SilentLevel::Interactive) ShowNotice(ctx, text);
 }
 
 void PrepareMusic(RunContext& ctx) {
-  if (!ctx.Settings.AudioPlay || ctx.SilentLevel != 0) return;
+  if (!ctx.Settings.AudioPlay || IsSilent(ctx.SilentLevel)) return;
   if (ctx.Settings.ShowWelcome) {
-    ctx.Flags.AudioState = 1;
+    ctx.Flags.AudioState = AudioState::Playing;
     StartAudio(ctx, ctx.Settings.AudioLoop);
   } else {
-    ctx.Flags.AudioState = 2;  // the main window starts it after its checks
+    ctx.Flags.AudioState = AudioState::Deferred;  // the main window starts it after its checks
   }
 }
 
@@ -110,7 +110,7 @@ void PrepareAnimationSupport(RunContext& ctx) {
 // hands the run over. Otherwise the caller hands over at once.
 void ShowSplashWhenWanted(RunContext& ctx) {
   ctx.Flags.Timer1Running = true;
-  if (ctx.SilentLevel == 0 && ctx.Settings.ShowWelcome && ctx.showSplash) {
+  if (ctx.SilentLevel == SilentLevel::Interactive && ctx.Settings.ShowWelcome && ctx.showSplash) {
     ctx.showSplash(ctx);
     return;
   }
@@ -124,13 +124,13 @@ ui::Font SplashLabelFont(const RunContext& ctx) {
   f.face = "Arial";
   f.points = 24;
   f.bold = true;
-  if (NeedsLanguageFont(ctx.LanguageBase)) ApplyLanguageFont(ctx.LanguageBase, f, 0);
+  if (NeedsLanguageFont(ctx.Language)) ApplyLanguageFont(ctx.Language, f, 0);
   return f;
 }
 
-double SplashFontSize(int languageBase, const std::string& label1) {
+double SplashFontSize(Language language, const std::string& label1) {
   const size_t length = CharCount(label1);
-  if (languageBase > 700 || length <= 23) return 24;
+  if (!IsLatinScript(language) || length <= 23) return 24;
   if (length <= 27) return 20;
   if (length <= 31) return 18;
   return 16;
@@ -138,7 +138,7 @@ double SplashFontSize(int languageBase, const std::string& label1) {
 
 void CheckLanguageCanBeShown(RunContext& ctx) {
   const std::string welcome = Message(ctx, msg::Welcome);
-  if (!ctx.host.CanShowText(SplashLabelFont(ctx), welcome)) ctx.LanguageBase = 100;
+  if (!ctx.host.CanShowText(SplashLabelFont(ctx), welcome)) ctx.Language = Language::English;
 }
 
 std::string ProgramTitle(const std::string& fileDescription) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/language.h"
 #include "platform/form_model.h"
 
 namespace nyx {
@@ -24,7 +25,7 @@ ui::Font SplashLabelFont(const RunContext& ctx);
 // Point size of both splash labels for the name line `label1`: long names
 // shrink the design's 24 points, except in the East Asian languages and
 // Russian.
-double SplashFontSize(int languageBase, const std::string& label1);
+double SplashFontSize(Language language, const std::string& label1);
 
 // The run goes on in English when the welcome text of the chosen language
 // cannot be shown: the splash label's font, as the system realises it, lacks

@@ -40,10 +40,10 @@ Form DesignCreateDir() {
 
 Form LoadCreateDir(RunContext& ctx) {
   Form f = DesignCreateDir();
-  if (NeedsLanguageFont(ctx.LanguageBase)) {
-    ApplyLanguageFont(ctx.LanguageBase, f["Label1"].font, 12);
-    ApplyLanguageFont(ctx.LanguageBase, f["Command1"].font, 0);
-    ApplyLanguageFont(ctx.LanguageBase, f["Command2"].font, 0);
+  if (NeedsLanguageFont(ctx.Language)) {
+    ApplyLanguageFont(ctx.Language, f["Label1"].font, 12);
+    ApplyLanguageFont(ctx.Language, f["Command1"].font, 0);
+    ApplyLanguageFont(ctx.Language, f["Command2"].font, 0);
   }
   f.caption = Message(ctx, msg::CreateFolderCaption);
   f["Label1"].text = Message(ctx, msg::CreateFolderQuestion);

@@ -11,7 +11,6 @@ namespace nyx::ui {
 namespace {
 
 constexpr Colour kDarkBlue = Rgb(0, 0, 192);
-constexpr int kChineseTraditional = 1000;
 constexpr size_t kLongNameForButton = 15;
 constexpr size_t kLongNameForTitle = 18;
 constexpr size_t kByteOrderMark = 2;
@@ -51,15 +50,15 @@ Form DesignDisclaimer() {
   return f;
 }
 
-void ApplyFonts(int languageBase, Form& f) {
-  if (!NeedsLanguageFont(languageBase)) return;
-  ApplyLanguageFont(languageBase, f["Label1"].font, 0);
-  ApplyLanguageFont(languageBase, f["lblDisclaimerTitle"].font, 0);
-  ApplyLanguageFont(languageBase, f["lblDisclaimer"].font, 12);
-  ApplyLanguageFont(languageBase, f["txtDisclaimer"].font, 12);
-  ApplyLanguageFont(languageBase, f["cmdCancel"].font, 0);
-  ApplyLanguageFont(languageBase, f["cmdInstall"].font, 0);
-  if (languageBase == kChineseTraditional) f["Label1"].font.points = 16;
+void ApplyFonts(Language language, Form& f) {
+  if (!NeedsLanguageFont(language)) return;
+  ApplyLanguageFont(language, f["Label1"].font, 0);
+  ApplyLanguageFont(language, f["lblDisclaimerTitle"].font, 0);
+  ApplyLanguageFont(language, f["lblDisclaimer"].font, 12);
+  ApplyLanguageFont(language, f["txtDisclaimer"].font, 12);
+  ApplyLanguageFont(language, f["cmdCancel"].font, 0);
+  ApplyLanguageFont(language, f["cmdInstall"].font, 0);
+  if (language == Language::ChineseTraditional) f["Label1"].font.points = 16;
 }
 
 // The text box shows the text; otherwise the auto-sized label does.
@@ -104,9 +103,9 @@ std::string UnreadableDisclaimerText(const std::string& path) {
 
 Form LoadDisclaimer(RunContext& ctx) {
   Form f = DesignDisclaimer();
-  ApplyFonts(ctx.LanguageBase, f);
+  ApplyFonts(ctx.Language, f);
   const std::string& name = ctx.Settings.Name;
-  if (ctx.LanguageBase <= 700 && CharCount(name) > kLongNameForButton)
+  if (IsLatinScript(ctx.Language) && CharCount(name) > kLongNameForButton)
     f["cmdInstall"].font.points = 14;
   f.caption = name + ctx.Settings.Version + " " + Message(ctx, msg::Information);
   f["Label1"].text = Message(ctx, msg::DisclaimerAgreement);
@@ -117,7 +116,7 @@ Form LoadDisclaimer(RunContext& ctx) {
   f["lblDisclaimer"].text.clear();
   f["txtDisclaimer"].text.clear();
 
-  if (ctx.State.DisclaimerUseBy == 1)
+  if (ctx.State.DisclaimerFromFile)
     LoadTextFromFile(ctx, f);
   else
     LoadTextFromSection(ctx, f);

@@ -16,7 +16,7 @@ namespace nyx::ui {
 // scrolling text box (as DISCLAIMERTYPE: allows).
 constexpr size_t kDisclaimerLabelLimit = 525;
 
-// Builds the window with its text from State.DisclaimerUseBy. An unreadable
+// Builds the window with its text from State.DisclaimerFromFile. An unreadable
 // disclaimer file ends the run with a notice.
 Form LoadDisclaimer(RunContext& ctx);
 

@@ -55,7 +55,7 @@ Form LoadFadeWelcome(RunContext& ctx) {
   if (ctx.Settings.WelcomeVersion) name += ctx.Settings.Version;
   f["Label2"].text = Message(ctx, msg::Welcome);
   f["Label1"].text = name;
-  const double points = SplashFontSize(ctx.LanguageBase, name);
+  const double points = SplashFontSize(ctx.Language, name);
   f["Label1"].font.points = f["Label2"].font.points = points;
   f.TimerNamed("Timer1").enabled = true;
   return f;

@@ -13,11 +13,6 @@ namespace nyx::ui {
 
 namespace {
 
-constexpr int kEnglish = 100;
-constexpr int kSpanish = 300;
-constexpr int kItalian = 500;
-constexpr int kPortuguese = 700;
-
 constexpr Colour kDarkBlue = Rgb(0, 0, 192);
 constexpr int kRestorePhaseMs = 4000;
 constexpr double kNarrowCancelPoints = 10;  // Cancel's size where its word is long
@@ -45,7 +40,7 @@ std::string Root(const std::string& letter) { return Upper(letter) + ":\\"; }
 
 // English texts are the window's own; other languages take the message.
 std::string Text(RunContext& ctx, const char* english, int message) {
-  return ctx.LanguageBase == kEnglish ? english : Message(ctx, message);
+  return ctx.Language == Language::English ? english : Message(ctx, message);
 }
 
 }  // namespace
@@ -82,8 +77,9 @@ Form DesignFolderBrowse() {
 
 Form LoadFolderBrowse(RunContext& ctx) {
   Form f = DesignFolderBrowse();
-  const int language = ctx.LanguageBase;
-  if (language == kSpanish || language == kItalian || language == kPortuguese)
+  const Language language = ctx.Language;
+  if (language == Language::Spanish || language == Language::Italian ||
+      language == Language::Portuguese)
     f["Command2"].font.points = kNarrowCancelPoints;
   if (NeedsLanguageFont(language)) {
     for (const char* name : {kTree, "Drive1", "Text1", "Command1", "Command2"})

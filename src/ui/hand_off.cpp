@@ -52,7 +52,7 @@ void HandOff(RunContext& ctx, const HandOffSteps& steps) {
   flow.Load();
 
   if (ctx.State.Type == SetupType::Patch) {
-    if (ctx.SilentLevel == 0) {
+    if (ctx.SilentLevel == SilentLevel::Interactive) {
       if (steps.showPatch) steps.showPatch(ctx, flow);
     } else if (steps.patchNext) {
       steps.patchNext(ctx, flow);
@@ -63,7 +63,7 @@ void HandOff(RunContext& ctx, const HandOffSteps& steps) {
   const bool upgrade = flow.SettleUpgradeType();
   if (HasSwitch(ctx.CommandLine, Switch::Diag)) RunDiagnostic(ctx);
 
-  if (ctx.SilentLevel == 0) {
+  if (ctx.SilentLevel == SilentLevel::Interactive) {
     ShowMainWindow(ctx, flow, steps);
   } else if (upgrade) {
     // A silent upgrade installs as Install Now would, with no window.

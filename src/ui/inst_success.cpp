@@ -12,8 +12,6 @@ namespace nyx::ui {
 
 namespace {
 
-constexpr int kEnglish = 100;
-constexpr int kRussian = 1200;
 constexpr char kNamePlace[] = "...";
 constexpr int kHeightWithoutOffers = 2580;  // outer
 
@@ -55,11 +53,11 @@ Form DesignInstSuccess() {
   return f;
 }
 
-void ApplyFonts(int languageBase, Form& f) {
-  if (!NeedsLanguageFont(languageBase)) return;
-  ApplyLanguageFont(languageBase, f["lblInstallSuccess"].font, 12);
+void ApplyFonts(Language language, Form& f) {
+  if (!NeedsLanguageFont(language)) return;
+  ApplyLanguageFont(language, f["lblInstallSuccess"].font, 12);
   for (const char* name : {"cmdOK", "chkOpenProgram", "chkRestartNo", "chkReadme", "lblRestartTitle"})
-    ApplyLanguageFont(languageBase, f[name].font, 0);
+    ApplyLanguageFont(language, f[name].font, 0);
 }
 
 // Runs one finishing action; its failure must not stop the ones after it.
@@ -76,7 +74,7 @@ void IgnoringErrors(Action action) {
 std::string SuccessSentence(RunContext& ctx) {
   const std::string program = ctx.Settings.Name + ctx.Settings.Version;
   const std::string message = Message(ctx, msg::SuccessfullyInstalled);
-  if (ctx.LanguageBase == kRussian) {
+  if (ctx.Language == Language::Russian) {
     const size_t place = message.find(kNamePlace);
     if (place != std::string::npos) {
       std::string before = message.substr(0, place);
@@ -91,7 +89,7 @@ std::string SuccessSentence(RunContext& ctx) {
 }
 
 std::string OpenProgramText(RunContext& ctx) {
-  if (ctx.LanguageBase == kEnglish)
+  if (ctx.Language == Language::English)
     return "Open the " + ctx.Settings.Name + " program when you click OK";
   return Message(ctx, msg::OpenProgramOnOk);
 }
@@ -102,7 +100,7 @@ bool RestartPending(const RunContext& ctx) {
 
 Form LoadInstSuccess(RunContext& ctx) {
   Form f = DesignInstSuccess();
-  ApplyFonts(ctx.LanguageBase, f);
+  ApplyFonts(ctx.Language, f);
   f.caption = Message(ctx, msg::InstallSuccessful);
   f["lblInstallSuccess"].text = SuccessSentence(ctx);
   f["chkOpenProgram"].text = OpenProgramText(ctx);

@@ -37,7 +37,7 @@ Form LoadInstallMSG(RunContext& ctx) {
     ctx.State.NoAnimation = true;
   }
   Control& label = f["lblInstallMsg"];
-  if (NeedsLanguageFont(ctx.LanguageBase)) ApplyLanguageFont(ctx.LanguageBase, label.font, 0);
+  if (NeedsLanguageFont(ctx.Language)) ApplyLanguageFont(ctx.Language, label.font, 0);
   const std::string installing = Message(ctx, msg::Installing) + " " + ctx.Settings.Name;
   label.text = installing + Message(ctx, msg::PleaseWait);
   AutoSizeLabel(ctx.host, label);

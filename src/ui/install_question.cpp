@@ -9,7 +9,6 @@ namespace nyx::ui {
 
 namespace {
 
-constexpr int kEnglish = 100;
 constexpr int kLabelGap = 200;
 constexpr int kBottomMargin = 600;
 constexpr int kRightMargin = 200;
@@ -55,9 +54,9 @@ Form DesignInstallQuestion() {
 
 Form LoadInstallQuestion(RunContext& ctx) {
   Form f = DesignInstallQuestion();
-  if (NeedsLanguageFont(ctx.LanguageBase)) {
+  if (NeedsLanguageFont(ctx.Language)) {
     for (const char* name : {"Label1", "Command1", "Command2"})
-      ApplyLanguageFont(ctx.LanguageBase, f[name].font, 0);
+      ApplyLanguageFont(ctx.Language, f[name].font, 0);
   }
   Control& label = f["Label1"];
   Control& yes = f["Command1"];
@@ -66,7 +65,7 @@ Form LoadInstallQuestion(RunContext& ctx) {
   no.text = Message(ctx, msg::No);
 
   std::string first;
-  if (ctx.LanguageBase == kEnglish) {
+  if (ctx.Language == Language::English) {
     first = ctx.State.Type == SetupType::Patch ? kPatchSentence : kUpgradeSentence;
     f.caption = kEnglishCaption;
   } else {
@@ -89,7 +88,7 @@ Form LoadInstallQuestion(RunContext& ctx) {
 
 bool AskToClosePrograms(RunContext& ctx) {
   Form form = LoadInstallQuestion(ctx);
-  if (ctx.SilentLevel != 0) return true;
+  if (IsSilent(ctx.SilentLevel)) return true;
   return AskModal(ctx.host, form, "Command1", "Command2");
 }
 

@@ -25,11 +25,6 @@ namespace nyx::ui {
 
 namespace {
 
-constexpr int kEnglish = 100;
-constexpr int kSpanish = 300;
-constexpr int kChineseTraditional = 1000;
-constexpr int kRussian = 1200;
-
 constexpr Colour kDarkBlue = Rgb(0, 0, 192);
 
 // Layout changes of the design.
@@ -278,7 +273,7 @@ void InstallWindow::TextChanged() {
     return;
   if (!Trim(ctx_.Settings.MessageOnFolderChange).empty())
     ShowNotice(ctx_, ctx_.Settings.MessageOnFolderChange);
-  if (s.InstallRights == 2) ShowNotice(ctx_, kNonAdminFolderAdvice);
+  if (s.InstallRights == InstallRights::CurrentUser) ShowNotice(ctx_, kNonAdminFolderAdvice);
   form_["cmdRestoreDefaults"].visible = true;
 }
 
@@ -298,10 +293,10 @@ void InstallWindow::Load() {
 void InstallWindow::Present() {
   loading_ = true;
   RunContext& ctx = ctx_;
-  if (NeedsLanguageFont(ctx.LanguageBase))
+  if (NeedsLanguageFont(ctx.Language))
     for (const char* name : {"Drive1", "Dir1"})
-      ApplyLanguageFont(ctx.LanguageBase, form_[name].font, 0);
-  if (ctx.LanguageBase == kSpanish)
+      ApplyLanguageFont(ctx.Language, form_[name].font, 0);
+  if (ctx.Language == Language::Spanish)
     form_["Label2"].rect.top = kSpanishLabel2Top - (shiftedUp_ ? kCompactRaise : 0);
   SetCaptionsAndOptions();
   const FolderDefaults& d = flow_.defaults();
@@ -325,9 +320,9 @@ void InstallWindow::Activate() {
 void InstallWindow::SetCaptionsAndOptions() {
   RunContext& ctx = ctx_;
   Form& f = form_;
-  const int language = ctx.LanguageBase;
+  const Language language = ctx.Language;
   if (NeedsLanguageFont(language)) {
-    const bool traditional = language == kChineseTraditional;
+    const bool traditional = language == Language::ChineseTraditional;
     ApplyLanguageFont(language, f["lblInstructions"].font, traditional ? 16 : 14);
     for (const char* name : {"Label2", "Label3", "Label4"})
       ApplyLanguageFont(language, f[name].font, traditional ? 14 : 12);
@@ -336,9 +331,9 @@ void InstallWindow::SetCaptionsAndOptions() {
 
   const std::string& name = ctx.Settings.Name;
   f.caption = name + ctx.Settings.Version + " " + Message(ctx, msg::SetupProgram);
-  f["lblProgramTitle"].text = language == kRussian ? Message(ctx, msg::Setup) + " " + name
-                                                   : name + " " + Message(ctx, msg::Setup);
-  f["lblInstructions"].text = language == kEnglish
+  f["lblProgramTitle"].text = language == Language::Russian ? Message(ctx, msg::Setup) + " " + name
+                                                            : name + " " + Message(ctx, msg::Setup);
+  f["lblInstructions"].text = language == Language::English
                                   ? kEnglishInstructionsStart + name + kEnglishInstructionsMiddle +
                                         name + kEnglishInstructionsEnd
                                   : Message(ctx, msg::SelectFolder);
@@ -420,10 +415,10 @@ void InstallWindow::ApplyUpgradeVariant() {
     textLocked_ = true;
   }
   if (mode != 3) return;
-  instructions.text = ctx.LanguageBase == kEnglish
-                          ? kEnglishUpgradeStart + old + kEnglishUpgradeEnd
-                          : Message(ctx, msg::UpgradeFound) + " " + old + ". " +
-                                Message(ctx, msg::WillBeUpgraded);
+  instructions.text =
+      ctx.Language == Language::English
+          ? kEnglishUpgradeStart + old + kEnglishUpgradeEnd
+          : Message(ctx, msg::UpgradeFound) + " " + old + ". " + Message(ctx, msg::WillBeUpgraded);
   const std::string& folder = ctx.State.OldInstallFolder;
   SetDrive(folder);
   SetFolderListPath(folder);
@@ -483,13 +478,14 @@ bool RunInstallNow(InstallFlow& flow, const InstallNowSteps& steps, const std::s
   InstallState& s = ctx.State;
   stopped = false;
   s.DoingTheInstall = true;
-  if (flow.PrepareInstallNow() && ctx.SilentLevel == 0) steps.showDisclaimer(ctx);
+  if (flow.PrepareInstallNow() && ctx.SilentLevel == SilentLevel::Interactive)
+    steps.showDisclaimer(ctx);
   if (!steps.confirmFolder(ctx, folderText)) {
     s.DoingTheInstall = false;
     return false;
   }
   if (form) form->hourglass = true;
-  if (ctx.SilentLevel == 2)
+  if (ctx.SilentLevel == SilentLevel::VerySilent)
     s.NoAnimation = true;
   else
     pleaseWait.Show(ctx);
@@ -505,7 +501,7 @@ bool RunInstallNow(InstallFlow& flow, const InstallNowSteps& steps, const std::s
     return false;
   }
   steps.keepBusy(ctx, elapsedMs);
-  if (ctx.SilentLevel != 2) pleaseWait.Unload(ctx);
+  if (ctx.SilentLevel != SilentLevel::VerySilent) pleaseWait.Unload(ctx);
   steps.cleanUp(ctx);
   return true;
 }
@@ -525,7 +521,7 @@ void InstallWindow::InstallNow() {
 
 // Back to the folder choice with fresh defaults; a silent run cannot go back.
 void InstallWindow::InstallStopped() {
-  if (ctx_.SilentLevel != 0) flow_.EndStoppedSilentRun();
+  if (IsSilent(ctx_.SilentLevel)) flow_.EndStoppedSilentRun();
   ctx_.State.DoingTheInstall = false;
   Load();
 }

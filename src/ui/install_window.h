@@ -41,7 +41,7 @@ struct InstallNowSteps : InstallSteps {
 FlowPrompts WindowPrompts();
 
 // Install Now as the classic window does it, without the window: the silent
-// runs of an upgrade. The please-wait window shows at SilentLevel 1.
+// runs of an upgrade. The please-wait window shows at SilentLevel::Silent.
 void InstallWithoutWindow(InstallFlow& flow, const InstallNowSteps& steps);
 
 class InstallWindow {

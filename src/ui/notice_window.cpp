@@ -49,10 +49,10 @@ Form DesignNotice1() {
 
 Form LoadNotice1(RunContext& ctx, const Notice& notice) {
   Form f = DesignNotice1();
-  if (ctx.LanguageBase == 0) ctx.LanguageBase = 100;
-  if (NeedsLanguageFont(ctx.LanguageBase)) {
+  if (ctx.Language == Language::NotChosen) ctx.Language = Language::English;
+  if (NeedsLanguageFont(ctx.Language)) {
     for (const char* name : {"Label1", "Check1", "chkNotReboot", "Command1"})
-      ApplyLanguageFont(ctx.LanguageBase, f[name].font, 0);
+      ApplyLanguageFont(ctx.Language, f[name].font, 0);
   }
 
   f.caption = notice.caption.empty() ? Message(ctx, msg::Notice) : notice.caption;

@@ -14,9 +14,6 @@ namespace nyx::ui {
 
 namespace {
 
-constexpr int kEnglish = 100;
-constexpr int kDutch = 600;
-
 constexpr int kNarrowScreen = 1024;    // pixels; below it the design layout
 constexpr int kRoomForEveryBox = 775;  // pixels; above it the enlarged layout helps
 
@@ -56,14 +53,17 @@ std::vector<std::u32string> Segments(const std::u32string& path) {
 // UILangChange by language: {at scale 3, at scales 0 to 2}. English has its
 // own rule at the lower scales.
 struct LanguageWidth {
-  int languageBase;
+  Language language;
   int largeFonts;
   int other;
 };
 constexpr LanguageWidth kLanguageWidths[] = {
-    {100, 200, 200},   {200, 500, 300},  {300, 500, 300},  {400, 400, 200},
-    {500, 900, 700},   {600, 500, 300},  {700, 500, 300},  {800, 600, 400},
-    {900, 1200, 1000}, {1000, 600, 400}, {1100, 600, 400}, {1200, 400, 400},
+    {Language::English, 200, 200},           {Language::French, 500, 300},
+    {Language::Spanish, 500, 300},           {Language::German, 400, 200},
+    {Language::Italian, 900, 700},           {Language::Dutch, 500, 300},
+    {Language::Portuguese, 500, 300},        {Language::Japanese, 600, 400},
+    {Language::Korean, 1200, 1000},          {Language::ChineseTraditional, 600, 400},
+    {Language::ChineseSimplified, 600, 400}, {Language::Russian, 400, 400},
 };
 
 constexpr int kDrawnTop = 4775;
@@ -134,7 +134,7 @@ int sethiresscalemode(RunContext& ctx, int scale) {
 
 // --- enlarged layouts ---------------------------------------------------------------
 
-void EnlargeLayout(Form& f, int scale, int languageBase) {
+void EnlargeLayout(Form& f, int scale, Language language) {
   if (scale != kScaleEnlarged && scale != kScaleLargeFonts) return;
   const bool large = scale == kScaleLargeFonts;
   // The enlarged design gives the outer width and height and the inside
@@ -192,7 +192,7 @@ void EnlargeLayout(Form& f, int scale, int languageBase) {
   more.rect.height = 595;
   more.font.points = 12;
   for (const char* name : {"InfoAgree", "InfoDisagree"}) f[name].font.points = 12;
-  if (languageBase == kDutch) f["InfoDisagree"].rect.top = 4980;
+  if (language == Language::Dutch) f["InfoDisagree"].rect.top = 4980;
   f["chkReadme"].rect.top += 70;
   for (Control& c : f.controls)
     if (c.kind == ControlKind::CheckBox) c.font.points = 12;
@@ -201,8 +201,8 @@ void EnlargeLayout(Form& f, int scale, int languageBase) {
 
 // --- the path label -------------------------------------------------------------------
 
-std::string MakeSureLocLabelFits(const std::string& text, int languageBase, int scale) {
-  if (languageBase > 700) return text;
+std::string MakeSureLocLabelFits(const std::string& text, Language language, int scale) {
+  if (!IsLatinScript(language)) return text;
   std::u32string path = CodePoints(text);
   const size_t limit = static_cast<size_t>(PathLabelLimit(scale));
   if (path.size() <= limit) return text;
@@ -240,12 +240,12 @@ std::string MakeSureLocLabelFits(const std::string& text, int languageBase, int 
 
 // --- drawn buttons ----------------------------------------------------------------------
 
-int UILangChangeFor(int languageBase, int scale) {
+int UILangChangeFor(Language language, int scale) {
   const LanguageWidth* row = &kLanguageWidths[0];
   for (const LanguageWidth& w : kLanguageWidths)
-    if (w.languageBase == languageBase) row = &w;
+    if (w.language == language) row = &w;
   if (scale == kScaleLargeFonts) return row->largeFonts;
-  if (row->languageBase == kEnglish && scale <= kScaleDesign) return 0;
+  if (row->language == Language::English && scale <= kScaleDesign) return 0;
   return row->other;
 }
 
@@ -266,7 +266,7 @@ int DrawnInfoCancelLeft(int scale, int uiLangChange) {
 }
 
 int InitBP(RunContext& ctx, Form& form, int scale, bool plainButtons) {
-  const int change = UILangChangeFor(ctx.LanguageBase, scale);
+  const int change = UILangChangeFor(ctx.Language, scale);
   const bool design = scale <= kScaleDesign;
   for (const DrawnButton& spec : kDrawnButtonSpecs) {
     Control& b = form[spec.name];

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/language.h"
 #include "core/setup_settings.h"
 #include "platform/form_model.h"
 
@@ -51,17 +52,17 @@ ScaleDecision DecideResolutionScale(int scale, int screenWidthPixels, bool scope
 int sethiresscalemode(RunContext& ctx, int scale);
 
 // Moves and enlarges the wizard's design for scale 2 or 3, once.
-void EnlargeLayout(Form& form, int scale, int languageBase);
+void EnlargeLayout(Form& form, int scale, Language language);
 
 // The install path as the path label can show it: a long path loses
 // characters inside its long folder names, marked by "...". Only for the
 // languages up to Portuguese; the caller applies it twice.
-std::string MakeSureLocLabelFits(const std::string& text, int languageBase, int scale);
+std::string MakeSureLocLabelFits(const std::string& text, Language language, int scale);
 
 // --- the drawn buttons of the third style family ---------------------------------
 
 // Extra width in twips of each drawn button for the language's captions.
-int UILangChangeFor(int languageBase, int scale);
+int UILangChangeFor(Language language, int scale);
 // Left edges of the drawn buttons: Next and OK share one place, Cancel and
 // Back another.
 int DrawnNextLeft(int scale, int uiLangChange);

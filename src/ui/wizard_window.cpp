@@ -21,10 +21,6 @@ namespace nyx::ui {
 
 namespace {
 
-constexpr int kEnglish = 100;
-constexpr int kChineseTraditional = 1000;
-constexpr int kRussian = 1200;
-constexpr int kLastLatinLanguage = 700;
 constexpr size_t kLongProgramName = 30;  // NAME + VERSION; the title font shrinks
 
 constexpr Colour kWhite = Rgb(255, 255, 255);
@@ -107,7 +103,7 @@ struct InformationSource {
 
 InformationSource FindInformation(const RunContext& ctx) {
   const auto& files = ctx.Settings.DisclaimerFiles;
-  const size_t language = static_cast<size_t>(ctx.LanguageBase / 100);
+  const size_t language = static_cast<size_t>(LanguageNumber(ctx.Language));
   InformationSource source;
   source.file = language > 0 && language < files.size() && !files[language].empty()
                     ? files[language]
@@ -118,7 +114,7 @@ InformationSource FindInformation(const RunContext& ctx) {
 
 // The path label shows the path shortened to fit.
 std::string FittedPath(const RunContext& ctx, const std::string& path, int scale) {
-  const int language = ctx.LanguageBase;
+  const Language language = ctx.Language;
   return MakeSureLocLabelFits(MakeSureLocLabelFits(path, language, scale), language, scale);
 }
 
@@ -314,7 +310,7 @@ void WizardWindow::Load() {
 
   ctx.Flags.WizardActive = true;
   if (scale_ == kScaleEnlarged || scale_ == kScaleLargeFonts) {
-    EnlargeLayout(form_, scale_, ctx.LanguageBase);
+    EnlargeLayout(form_, scale_, ctx.Language);
     if (ResizeWanted()) StartImageResize(ctx.host, form_["imgLeft"]);
   }
   ctx.engineHooks.ProgressStep = [this](RunContext&) { UpdateProgBar(); };
@@ -369,8 +365,8 @@ bool WizardWindow::ResizeWanted() const {
 void WizardWindow::SetWizardCaptions() {
   RunContext& ctx = ctx_;
   Form& f = form_;
-  const int language = ctx.LanguageBase;
-  const bool english = language == kEnglish;
+  const Language language = ctx.Language;
+  const bool english = language == Language::English;
   if (NeedsLanguageFont(language)) {
     for (const char* name : {"lblChangeSelFolder", "lblMainTitle"})
       ApplyLanguageFont(language, f[name].font, 0);
@@ -380,7 +376,7 @@ void WizardWindow::SetWizardCaptions() {
       ApplyLanguageFont(language, f[name].font, 12);
     for (Control& c : f.controls)
       if (c.kind == ControlKind::CheckBox) ApplyLanguageFont(language, c.font, 12);
-    if (language == kChineseTraditional) {
+    if (language == Language::ChineseTraditional) {
       f["lblChangeSelFolder"].font.points = f["lblInstallPath"].font.points = 12;
       f["lblMainInstructions"].font.points = f["lblMoreInstructions"].font.points = 14;
       f["lblMainTitle"].font.points = 16;
@@ -392,8 +388,8 @@ void WizardWindow::SetWizardCaptions() {
   f.caption = english ? program + " Install" : program + " " + Message(ctx, msg::SetupProgram);
   std::string title = kEnglishTitleStart + program;
   if (!english)
-    title = language == kRussian ? Message(ctx, msg::Setup) + " " + name
-                                 : name + " " + Message(ctx, msg::Setup);
+    title = language == Language::Russian ? Message(ctx, msg::Setup) + " " + name
+                                          : name + " " + Message(ctx, msg::Setup);
   f["lblMainTitle"].text = title;
   f["lblMainInstructions"].text =
       english ? kEnglishInstructionsStart + program + kEnglishInstructionsEnd
@@ -412,7 +408,7 @@ void WizardWindow::SetWizardCaptions() {
   f["chkReboot"].text = Message(ctx, msg::NoRestartNow);
   f["chkReadme"].text = Message(ctx, msg::OpenReadmeOnOk);
   f["cmdFinish"].text = Message(ctx, msg::SuccessOk);
-  if (language <= kLastLatinLanguage && CharCount(program) > kLongProgramName)
+  if (IsLatinScript(language) && CharCount(program) > kLongProgramName)
     f["lblMainTitle"].font.points = 12;
   ApplyUpgradeVariant();
 }
@@ -430,9 +426,10 @@ void WizardWindow::ApplyUpgradeVariant() {
         Message(ctx, msg::UpgradeFound) + " " + old + " " + Message(ctx, msg::UpgradeFoundIn);
   if (mode == 2 || mode == 3) form_["lblChangeSelFolder"].visible = false;
   if (mode != 3) return;
-  instructions.text = ctx.LanguageBase == kEnglish ? kEnglishUpgradeStart + old + kEnglishUpgradeEnd
-                                                   : Message(ctx, msg::UpgradeFound) + " " + old +
-                                                         ". " + Message(ctx, msg::WillBeUpgraded);
+  instructions.text =
+      ctx.Language == Language::English
+          ? kEnglishUpgradeStart + old + kEnglishUpgradeEnd
+          : Message(ctx, msg::UpgradeFound) + " " + old + ". " + Message(ctx, msg::WillBeUpgraded);
   form_["lblInstallPath"].text = ctx.State.OldInstallFolder;
 }
 
@@ -442,7 +439,7 @@ void WizardWindow::SetCheckBoxes() {
   const RunContext& ctx = ctx_;
   Form& f = form_;
   const bool design = scale_ <= kScaleDesign;
-  const bool english = ctx.LanguageBase == kEnglish;
+  const bool english = ctx.Language == Language::English;
   const bool tallScope = !design && !english && scale_ == kScaleLargeFonts;
 
   int scopeTop = 2880;
@@ -766,7 +763,7 @@ void WizardWindow::ChangeFolder() {
   form_["lblChangeSelFolder"].foreColour = kLinkBlue;
   if (!Trim(ctx.Settings.MessageOnFolderChange).empty())
     ShowNotice(ctx, ctx.Settings.MessageOnFolderChange);
-  if (ctx.State.InstallRights == 2) ShowNotice(ctx, kNonAdminFolderAdvice);
+  if (ctx.State.InstallRights == InstallRights::CurrentUser) ShowNotice(ctx, kNonAdminFolderAdvice);
   const FolderDefaults& d = flow_.defaults();
   const FolderChoice choice = steps_.browseFolder(ctx, d.FolderListPath, d.Drive);
   if (choice.cancelled) return;

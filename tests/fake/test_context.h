@@ -2,6 +2,7 @@
 // message table of the real resources and the real notice window.
 #pragma once
 
+#include "fake/enum_print.h"
 #include "fake/fake_windows.h"
 #include "fake/headless_host.h"
 #include "core/run_context.h"

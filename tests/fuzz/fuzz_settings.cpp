@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto& s = run.ctx.Settings;
     if (s.UpgradeTargets.size() > nyx::kMaxUpgradeTargets) abort();
     if (s.UpgradeFolderMode < 1 || s.UpgradeFolderMode > 3) abort();
-    if (run.ctx.LanguageBase < 100 || run.ctx.LanguageBase > 1200) abort();
+    if (run.ctx.Language < nyx::Language::English || run.ctx.Language > nyx::Language::Russian)
+      abort();
   } catch (const nyx::test::ProcessExited& e) {
     if (e.exitCode != 0) abort();
     // A failure reaches the user as a notice or an error box, or a calling

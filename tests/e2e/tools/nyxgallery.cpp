@@ -39,8 +39,8 @@ void Record(const std::string& action) {
 }
 
 [[noreturn]] void ShowSuccess(nyx::RunContext& ctx, const std::vector<std::string>& args) {
-  ctx.LanguageBase = std::atoi(Arg(args, 2).c_str());
-  if (ctx.LanguageBase == 0) ctx.LanguageBase = 100;
+  ctx.Language = static_cast<nyx::Language>(std::atoi(Arg(args, 2).c_str()));
+  if (ctx.Language == nyx::Language::NotChosen) ctx.Language = nyx::Language::English;
   ctx.Settings.Name = "Gallery App";
   ctx.Settings.Version = "2.0 ";
   ctx.Settings.ProgramToOpen = Arg(args, 3);

@@ -116,14 +116,14 @@ TEST(CreateInstallLog, RemovesStaleLogsButLeavesAReadOnlyOneInWindows) {
 
 TEST(CreateInstallLog, WhenNoFolderAcceptsTheLogTheRunEnds) {
   struct Case {
-    int silentLevel;
+    SilentLevel silentLevel;
     Lines notices;
     Bytes returnError;  // empty: no file
   };
   const Case cases[] = {
-      {0, {kLogCannotBeCreated}, ""},
-      {1, {kLogCannotBeCreated}, ""},
-      {2, {}, "The Installation Log file cannot be created.\r\n"},
+      {SilentLevel::Interactive, {kLogCannotBeCreated}, ""},
+      {SilentLevel::Silent, {kLogCannotBeCreated}, ""},
+      {SilentLevel::VerySilent, {}, "The Installation Log file cannot be created.\r\n"},
   };
   for (const auto& c : cases) {
     LogRun r;
@@ -352,7 +352,7 @@ TEST(WriteLogHeader, DiagnosticForm) {
 TEST(WriteLogHeader, CallerAndSilentLines) {
   struct Case {
     const char* commandLine;
-    int silentLevel;
+    SilentLevel silentLevel;
     Lines expected;
   };
   const std::string kIu = "Started by the NYX Setup Internet Update Module";
@@ -361,14 +361,16 @@ TEST(WriteLogHeader, CallerAndSilentLines) {
                                 "inconsistent operation, particularly on Windows 7/Vista/2008!",
                                 ""};
   const Case cases[] = {
-      {"/BS", 0, {}},
-      {"", 0, noBootstrapper},
-      {"/DIAG", 0, {}},  // a diagnostic run needs no bootstrapper
+      {"/BS", SilentLevel::Interactive, {}},
+      {"", SilentLevel::Interactive, noBootstrapper},
+      {"/DIAG", SilentLevel::Interactive, {}},  // a diagnostic run needs no bootstrapper
       // Not a diagnostic run: "/DIAG" must be the whole command line.
-      {"/DIAG /IU", 0, {kIu, noBootstrapper[0], noBootstrapper[1], ""}},
-      {"/iu /ps /bs", 0, {kIu, "Run via the patch setup stub", ""}},
-      {"/BS", 1, {"SILENT INSTALL!", ""}},
-      {"/PS /BS", 2, {"Run via the patch setup stub", "", "VERY SILENT INSTALL!", ""}},
+      {"/DIAG /IU", SilentLevel::Interactive, {kIu, noBootstrapper[0], noBootstrapper[1], ""}},
+      {"/iu /ps /bs", SilentLevel::Interactive, {kIu, "Run via the patch setup stub", ""}},
+      {"/BS", SilentLevel::Silent, {"SILENT INSTALL!", ""}},
+      {"/PS /BS",
+       SilentLevel::VerySilent,
+       {"Run via the patch setup stub", "", "VERY SILENT INSTALL!", ""}},
   };
   for (const auto& c : cases) {
     HeaderRun r;

@@ -85,16 +85,18 @@ TEST(ParseSettings, SetupTypeAndSilentLevel) {
     const char* type;
     const char* commandLine;
     SetupType expected;
-    int silent;
+    SilentLevel silent;
   };
   const Case cases[] = {
-      {"TYPE:PATCH", "", SetupType::Patch, 0},
-      {"type:appwithupgrade", "/SILENT", SetupType::ApplicationWithUpgradeSupport, 1},
-      {"TYPE:UPGRADEONLY", "/VERYSILENT", SetupType::UpgradeOnly, 2},
-      {"TYPE:UPGRADEONLY", "/silent /verysilent", SetupType::UpgradeOnly, 2},
-      {"TYPE:APPLICATION", "/VERYSILENT", SetupType::Application, 0},
-      {"TYPE: PATCH", "/SILENT", SetupType::Application, 0},  // the blank spoils it
-      {"TYPE:WHATEVER", "", SetupType::Application, 0},
+      {"TYPE:PATCH", "", SetupType::Patch, SilentLevel::Interactive},
+      {"type:appwithupgrade", "/SILENT", SetupType::ApplicationWithUpgradeSupport,
+       SilentLevel::Silent},
+      {"TYPE:UPGRADEONLY", "/VERYSILENT", SetupType::UpgradeOnly, SilentLevel::VerySilent},
+      {"TYPE:UPGRADEONLY", "/silent /verysilent", SetupType::UpgradeOnly, SilentLevel::VerySilent},
+      {"TYPE:APPLICATION", "/VERYSILENT", SetupType::Application, SilentLevel::Interactive},
+      // The blank spoils it.
+      {"TYPE: PATCH", "/SILENT", SetupType::Application, SilentLevel::Interactive},
+      {"TYPE:WHATEVER", "", SetupType::Application, SilentLevel::Interactive},
   };
   for (const auto& c : cases) {
     Parsed p({"NAME:A", c.type}, {}, c.commandLine);
@@ -109,7 +111,7 @@ TEST(ParseSettings, SilentLevelIsNeverLowered) {
   p.Pass(ParsePass::Early);
   p.run.ctx.CommandLine = "/SILENT";
   p.Pass(ParsePass::Full);
-  EXPECT_EQ(p.run.ctx.SilentLevel, 2);
+  EXPECT_EQ(p.run.ctx.SilentLevel, SilentLevel::VerySilent);
 }
 
 TEST(ParseSettings, UpgradeTargets) {

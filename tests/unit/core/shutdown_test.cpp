@@ -46,15 +46,15 @@ TEST(EndSetup, BeforeTheFoldersAreKnownNothingIsDeleted) {
 
 TEST(EndSetup, StopsOnlyMusicThatPlays) {
   struct Case {
-    int audioState;
+    AudioState audioState;
     bool wave;
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {1, true, {"stop"}},
-      {1, false, {"mci:close all"}},
-      {2, true, {}},
-      {0, true, {}},
+      {AudioState::Playing, true, {"stop"}},
+      {AudioState::Playing, false, {"mci:close all"}},
+      {AudioState::Deferred, true, {}},
+      {AudioState::Off, true, {}},
   };
   for (const auto& c : cases) {
     TestRun run;

@@ -232,10 +232,12 @@ TEST(CopyFiles, AFileInUseIsReplacedAtTheRestart) {
   struct Case {
     const char* name;
     uint32_t platformId;
-    int rights;
+    InstallRights rights;
     bool stops;
   };
-  const Case cases[] = {{"NT", 2, 1, false}, {"9x", 1, 1, false}, {"current user", 2, 2, true}};
+  const Case cases[] = {{"NT", 2, InstallRights::AllUsers, false},
+                        {"9x", 1, InstallRights::AllUsers, false},
+                        {"current user", 2, InstallRights::CurrentUser, true}};
   for (const auto& c : cases) {
     Install i;
     i.ctx.Os.PlatformId = c.platformId;

@@ -233,20 +233,20 @@ TEST(ReplaceFolderKeywords, FirstPassKeywords) {
 TEST(ReplaceFolderKeywords, AMalformedKeywordEndsTheRun) {
   struct Case {
     const char* line;
-    int silentLevel;
+    SilentLevel silentLevel;
   };
   const Case cases[] = {
-      {"<&H1A\\Acme", 0},
-      {"<&HXY>\\Acme", 1},
-      {"<&H>", 0},
-      {"<&H1A\\Acme", 2},
+      {"<&H1A\\Acme", SilentLevel::Interactive},
+      {"<&HXY>\\Acme", SilentLevel::Silent},
+      {"<&H>", SilentLevel::Interactive},
+      {"<&H1A\\Acme", SilentLevel::VerySilent},
   };
   for (const auto& c : cases) {
     KeywordRun r;
     r.ctx.SilentLevel = c.silentLevel;
     r.ctx.Folders.TempFolder = "C:\\TEMP";
     EXPECT_EQ(r.Pass({"<WINDOWSFOLDER>", c.line}), 0) << c.line;
-    const bool verySilent = c.silentLevel == 2;
+    const bool verySilent = c.silentLevel == SilentLevel::VerySilent;
     EXPECT_EQ(r.run.NoticeTexts(), verySilent ? Lines{} : Lines{kFoldersNotice}) << c.line;
     EXPECT_EQ(r.run.windows.FileContent("C:\\TEMP\\nyxreturnerror.dat"),
               verySilent ? "An error occurred while working with the folders on your computer "

@@ -48,7 +48,7 @@ struct Confirmation {
     ctx.Folders.TempFolder = "C:\\TEMP";
     ctx.Folders.ProgramFilesFolder = "C:\\Program Files";
     ctx.Os.PlatformId = 2;
-    ctx.LanguageBase = 100;
+    ctx.Language = Language::English;
     ctx.sectionReaders.Install = ReadInstallSection;
     ParseSettings(ctx, ParsePass::Full);
     w.AddFolder("C:\\Program Files");
@@ -156,8 +156,8 @@ TEST(DiskSpace, Comparisons) {
 
 TEST(DiskSpace, TooLittleSpaceGoesBackOrEndsASilentRun) {
   struct Case {
-    int silentLevel;
-    int languageBase;
+    SilentLevel silentLevel;
+    Language languageBase;
     bool ends;
     std::string notice;
     std::string returnError;
@@ -167,9 +167,9 @@ TEST(DiskSpace, TooLittleSpaceGoesBackOrEndsASilentRun) {
       "This program requires 500MB of space.  The drive you selected has 300MB of space. Please "
       "select a different drive.";
   const Case cases[] = {
-      {0, 100, false, english, ""},
-      {1, 100, true, english, ""},
-      {2, 100, true, "",
+      {SilentLevel::Interactive, Language::English, false, english, ""},
+      {SilentLevel::Silent, Language::English, true, english, ""},
+      {SilentLevel::VerySilent, Language::English, true, "",
        "Not enough disk space to install. 500MB of space is required, but your default drive "
        "only has 300MB of space.\r\n"},
   };
@@ -193,7 +193,7 @@ TEST(DiskSpace, TooLittleSpaceGoesBackOrEndsASilentRun) {
   Confirmation r;
   r.ctx.Settings.Hd = "2G";
   r.w.diskFree = 300ull << 20;
-  r.ctx.LanguageBase = 200;
+  r.ctx.Language = Language::French;
   EXPECT_FALSE(r.Confirm("C:\\Program Files\\App"));
   EXPECT_EQ(r.run.NoticeTexts(), Lines{Message(r.ctx, msg::RequirementMissing) + " 2GB HD disk space."});
   // Enough space, or no requirement: on to the folder.
@@ -216,21 +216,25 @@ TEST(ConfirmInstallFolder, UpgradeMayNotLandInTheOldFolderThatStays) {
     bool leaveOld;
     const char* folder;
     int mode;
-    int silentLevel;
+    SilentLevel silentLevel;
     bool refused;
     bool ends;
     bool notice;
   };
   const Case cases[] = {
-      {"mode 1, interactive", SetupType::ApplicationWithUpgradeSupport, true, "c:\\old", 1, 0,
-       true, false, true},
-      {"mode 3, interactive", SetupType::ApplicationWithUpgradeSupport, true, "C:\\Old", 3, 0,
-       true, false, true},
-      {"silent", SetupType::UpgradeOnly, true, "C:\\Old", 1, 1, true, true, true},
-      {"very silent", SetupType::UpgradeOnly, true, "C:\\Old", 1, 2, true, true, false},
-      {"old version removed", SetupType::UpgradeOnly, false, "C:\\Old", 1, 0, false, false, false},
-      {"other folder", SetupType::UpgradeOnly, true, "C:\\New", 1, 0, false, false, false},
-      {"a patch", SetupType::Patch, true, "C:\\Old", 1, 0, false, false, false},
+      {"mode 1, interactive", SetupType::ApplicationWithUpgradeSupport, true, "c:\\old", 1,
+       SilentLevel::Interactive, true, false, true},
+      {"mode 3, interactive", SetupType::ApplicationWithUpgradeSupport, true, "C:\\Old", 3,
+       SilentLevel::Interactive, true, false, true},
+      {"silent", SetupType::UpgradeOnly, true, "C:\\Old", 1, SilentLevel::Silent, true, true, true},
+      {"very silent", SetupType::UpgradeOnly, true, "C:\\Old", 1, SilentLevel::VerySilent, true,
+       true, false},
+      {"old version removed", SetupType::UpgradeOnly, false, "C:\\Old", 1, SilentLevel::Interactive,
+       false, false, false},
+      {"other folder", SetupType::UpgradeOnly, true, "C:\\New", 1, SilentLevel::Interactive, false,
+       false, false},
+      {"a patch", SetupType::Patch, true, "C:\\Old", 1, SilentLevel::Interactive, false, false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,7 +255,7 @@ TEST(ConfirmInstallFolder, UpgradeMayNotLandInTheOldFolderThatStays) {
     }
     const std::string text = c.mode == 1 ? Message(r.ctx, msg::UpgradeFolderTaken) : modeOther;
     EXPECT_EQ(r.run.NoticeTexts(), c.notice ? Lines{text} : Lines{});
-    EXPECT_EQ(r.w.HasFile(kReturnErrorFile), c.silentLevel == 2 && c.refused);
+    EXPECT_EQ(r.w.HasFile(kReturnErrorFile), c.silentLevel == SilentLevel::VerySilent && c.refused);
   }
 }
 
@@ -312,7 +316,7 @@ TEST(InstallRun, ExistingFilesStopTheRunForTheFolderChoice) {
 }
 
 TEST(InstallRun, AnErrorInsideRollsBackAndEndsWithMessage37) {
-  for (int silentLevel : {0, 2}) {
+  for (SilentLevel silentLevel : {SilentLevel::Interactive, SilentLevel::VerySilent}) {
     Confirmation r;
     r.ctx.SilentLevel = silentLevel;
     r.ctx.Flags.WizardActive = true;
@@ -328,9 +332,10 @@ TEST(InstallRun, AnErrorInsideRollsBackAndEndsWithMessage37) {
     const std::string log = r.Log();
     EXPECT_NE(log.find("**CRITICAL ERROR ENCOUNTERED!**"), std::string::npos);
     EXPECT_NE(log.find("ERROR DESCRIPTION: bar broke"), std::string::npos);
-    EXPECT_EQ(r.run.NoticeTexts(),
-              silentLevel == 2 ? Lines{} : Lines{Message(r.ctx, msg::InstallFailed)});
-    EXPECT_EQ(r.w.HasFile(kReturnErrorFile), silentLevel == 2);
+    EXPECT_EQ(r.run.NoticeTexts(), silentLevel == SilentLevel::VerySilent
+                                       ? Lines{}
+                                       : Lines{Message(r.ctx, msg::InstallFailed)});
+    EXPECT_EQ(r.w.HasFile(kReturnErrorFile), silentLevel == SilentLevel::VerySilent);
     EXPECT_FALSE(r.ctx.Flags.OfferKeepLog);
   }
 }
@@ -408,7 +413,7 @@ TEST(InstallFlow, ARetryStartsFromFreshStateAndItsRollBackKeepsTheUsersFile) {
   BuildSectionIndex(ctx.Definition);
   ctx.SetupFolder = "C:\\dist";
   ctx.Os.PlatformId = 2;
-  ctx.LanguageBase = 100;
+  ctx.Language = Language::English;
   ctx.Folders.WindowsFolder = "C:\\WINDOWS";
   ctx.Folders.SystemFolder = "C:\\WINDOWS\\system32";
   ctx.Folders.TempFolder = "C:\\TEMP";

@@ -27,7 +27,7 @@ const std::string kMessagesDir = NYX_SOURCE_DIR "/resources/messages";
 
 struct Language {
   const char* file;      // resources/messages/<file>.rc
-  int base;              // LanguageBase: message m has the id base + m
+  int base;              // message base: message m has the id base + m
   bool hasMessage86;     // Korean and Simplified Chinese lack message 86
   const char* welcome;   // message 1
   const char* install;   // message 10

@@ -85,7 +85,7 @@ struct DemoSetup : test::TestRun {
     ctx.SetupFolder = kDist;
     ctx.Os.PlatformId = 2;
     ctx.Os.Is64Bit = true;
-    ctx.LanguageBase = 100;
+    ctx.Language = Language::English;
     ctx.Folders.WindowsFolder = "C:\\WINDOWS";
     ctx.Folders.SystemFolder = "C:\\WINDOWS\\system32";
     ctx.Folders.TempFolder = "C:\\TEMP";

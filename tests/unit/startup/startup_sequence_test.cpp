@@ -84,12 +84,15 @@ namespace {
 
 TEST(SplashFontSize, LongNamesShrinkInWesternLanguages) {
   struct Case {
-    int base;
+    Language base;
     size_t length;
     double points;
   };
-  const Case cases[] = {{100, 23, 24}, {100, 24, 20}, {700, 27, 20}, {100, 28, 18},
-                        {400, 31, 18}, {100, 32, 16}, {800, 40, 24}, {1200, 40, 24}};
+  const Case cases[] = {
+      {Language::English, 23, 24},  {Language::English, 24, 20}, {Language::Portuguese, 27, 20},
+      {Language::English, 28, 18},  {Language::German, 31, 18},  {Language::English, 32, 16},
+      {Language::Japanese, 40, 24}, {Language::Russian, 40, 24},
+  };
   for (const auto& c : cases)
     EXPECT_EQ(SplashFontSize(c.base, std::string(c.length, 'x')), c.points)
         << c.base << " " << c.length;
@@ -103,7 +106,7 @@ TEST(RunStartup, ShowsTheMessageOnStartupInTheChosenLanguage) {
   test::TestRun run;
   run.windows.rcData[17] = kGerman;
   RunStartup(run.ctx);
-  EXPECT_EQ(run.ctx.LanguageBase, 400);
+  EXPECT_EQ(run.ctx.Language, Language::German);
   ASSERT_EQ(run.host.shown.size(), 1u);
   EXPECT_EQ(run.host.shown[0].caption, "Hinweis");
   EXPECT_EQ(run.host.shown[0]["Label1"].text, "Willkommen!");
@@ -116,7 +119,7 @@ TEST(RunStartup, SilentRunsShowNoMessageOnStartup) {
       "MSGONSTARTUP:Hello\r\n</GUI>\r\n<INSTALL>\r\n</INSTALL>\r\n";
   run.windows.commandLine = "/SILENT";
   RunStartup(run.ctx);
-  EXPECT_EQ(run.ctx.SilentLevel, 1);
+  EXPECT_EQ(run.ctx.SilentLevel, SilentLevel::Silent);
   EXPECT_TRUE(run.host.shown.empty());
 }
 
@@ -124,12 +127,12 @@ TEST(RunStartup, MusicStartsWithTheSplashOrWaitsForTheMainWindow) {
   struct Case {
     const char* gui;
     const char* commandLine;
-    int audioState;
+    AudioState audioState;
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"SHOWWELCOME:1", "", 1, {"wave:C:\\DIST\\AUDIO.WAV loop"}},
-      {"SHOWWELCOME:0", "", 2, {}},
+      {"SHOWWELCOME:1", "", AudioState::Playing, {"wave:C:\\DIST\\AUDIO.WAV loop"}},
+      {"SHOWWELCOME:0", "", AudioState::Deferred, {}},
   };
   for (const auto& c : cases) {
     test::TestRun run;
@@ -333,7 +336,7 @@ TEST(RunStartup, RussianWithoutACyrillicFontContinuesInEnglish) {
       "<INSTALL>\r\n</INSTALL>\r\n";
   run.host.missingCharsets = {204};
   RunStartup(run.ctx);
-  EXPECT_EQ(run.ctx.LanguageBase, 100);
+  EXPECT_EQ(run.ctx.Language, Language::English);
 }
 
 }  // namespace

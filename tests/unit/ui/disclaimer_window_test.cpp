@@ -27,7 +27,7 @@ std::string Accents(size_t count) {
 
 struct DisclaimerRun : TestRun {
   DisclaimerRun() {
-    ctx.LanguageBase = 100;
+    ctx.Language = Language::English;
     ctx.Settings.Name = "App";
     ctx.Settings.Version = "1.0 ";
   }
@@ -54,7 +54,7 @@ TEST(Disclaimer, ChoosesLabelOrTextBoxByLengthAndDisclaimerType) {
     run.ctx.Settings.DisclaimerType = static_cast<int16_t>(c.type);
     if (c.fromFile) {
       run.windows.AddFile(kFile, Utf16File(c.characters));
-      run.ctx.State.DisclaimerUseBy = 1;
+      run.ctx.State.DisclaimerFromFile = true;
       run.ctx.State.DFullFileToOpen = kFile;
     } else {
       run.ctx.Settings.DisclaimerText = Accents(c.characters);
@@ -83,7 +83,7 @@ TEST(Disclaimer, AnUnreadableFileEndsTheRunWithANotice) {
   for (const std::string& content : {std::string("missing"), std::string("\xFF")}) {
     DisclaimerRun run;
     if (content != "missing") run.windows.AddFile(kFile, content);
-    run.ctx.State.DisclaimerUseBy = 1;
+    run.ctx.State.DisclaimerFromFile = true;
     run.ctx.State.DFullFileToOpen = kFile;
     EXPECT_EQ(run.ExpectExit([&] { ui::LoadDisclaimer(run.ctx); }), 0) << content;
     EXPECT_EQ(run.NoticeTexts(),
@@ -97,21 +97,21 @@ TEST(Disclaimer, AnUnreadableFileEndsTheRunWithANotice) {
 
 TEST(Disclaimer, NamesTheProgramAndShrinksForLongNames) {
   struct Case {
-    int languageBase;
+    Language languageBase;
     std::string name;
     double installPoints, titlePoints;
   };
   const Case cases[] = {
-      {100, "App", 18, 24},
-      {100, std::string(15, 'n'), 18, 24},
-      {100, std::string(16, 'n'), 14, 24},
-      {100, std::string(18, 'n'), 14, 24},
-      {100, std::string(19, 'n'), 14, 18},
-      {800, std::string(19, 'n'), 18, 18},
+      {Language::English, "App", 18, 24},
+      {Language::English, std::string(15, 'n'), 18, 24},
+      {Language::English, std::string(16, 'n'), 14, 24},
+      {Language::English, std::string(18, 'n'), 14, 24},
+      {Language::English, std::string(19, 'n'), 14, 18},
+      {Language::Japanese, std::string(19, 'n'), 18, 18},
   };
   for (const auto& c : cases) {
     DisclaimerRun run;
-    run.ctx.LanguageBase = c.languageBase;
+    run.ctx.Language = c.languageBase;
     run.ctx.Settings.Name = c.name;
     const ui::Form f = ui::LoadDisclaimer(run.ctx);
     EXPECT_EQ(f["cmdInstall"].font.points, c.installPoints) << c.name;

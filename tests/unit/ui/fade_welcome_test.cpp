@@ -114,7 +114,7 @@ TEST(FadeWelcome, SplashFadeStopsOnlyAtTheEndColour) {
 
 TEST(FadeWelcome, LaysOutTheFrameAndTheYellowLabels) {
   TestRun run;
-  run.ctx.LanguageBase = 100;
+  run.ctx.Language = Language::English;
   run.ctx.Settings.Name = "Acme Paint";
   const ui::Form f = ui::LoadFadeWelcome(run.ctx);
   EXPECT_EQ(f.caption, "");
@@ -141,24 +141,28 @@ TEST(FadeWelcome, LaysOutTheFrameAndTheYellowLabels) {
 
 TEST(FadeWelcome, ShrinksBothLabelsForLongNamesOutsideTheEastAsianLanguagesAndRussian) {
   struct Case {
-    int languageBase;
+    Language languageBase;
     size_t nameLength;
     bool withVersion;  // VERSION: "1.0 " adds four characters
     double points;
   };
   const Case cases[] = {
-      {100, 23, false, 24}, {100, 24, false, 20}, {100, 27, false, 20}, {100, 28, false, 18},
-      {100, 31, false, 18}, {100, 32, false, 16}, {100, 20, true, 20},  {100, 28, true, 16},
-      {700, 32, false, 16}, {800, 40, false, 24}, {1200, 40, false, 24}, {200, 19, false, 24},
+      {Language::English, 23, false, 24},    {Language::English, 24, false, 20},
+      {Language::English, 27, false, 20},    {Language::English, 28, false, 18},
+      {Language::English, 31, false, 18},    {Language::English, 32, false, 16},
+      {Language::English, 20, true, 20},     {Language::English, 28, true, 16},
+      {Language::Portuguese, 32, false, 16}, {Language::Japanese, 40, false, 24},
+      {Language::Russian, 40, false, 24},    {Language::French, 19, false, 24},
   };
   for (const auto& c : cases) {
     TestRun run;
-    run.ctx.LanguageBase = c.languageBase;
+    run.ctx.Language = c.languageBase;
     run.ctx.Settings.Name = std::string(c.nameLength, 'N');
     run.ctx.Settings.Version = "1.0 ";
     run.ctx.Settings.WelcomeVersion = c.withVersion;
     const ui::Form f = ui::LoadFadeWelcome(run.ctx);
-    const std::string where = std::to_string(c.languageBase) + "/" + std::to_string(c.nameLength);
+    const std::string where =
+        std::to_string(MessageBase(c.languageBase)) + "/" + std::to_string(c.nameLength);
     EXPECT_EQ(f["Label1"].text.size(), c.nameLength + (c.withVersion ? 4 : 0)) << where;
     EXPECT_EQ(f["Label1"].font.points, c.points) << where;
     EXPECT_EQ(f["Label2"].font.points, c.points) << where;

@@ -28,8 +28,8 @@ constexpr char kNoFolderNotice[] = "You must select a folder.";
 struct BrowseRun : TestRun {
   std::unique_ptr<ui::FolderBrowseWindow> window;
 
-  explicit BrowseRun(int languageBase = 100, std::string initText1 = kDefault) {
-    ctx.LanguageBase = languageBase;
+  explicit BrowseRun(Language languageBase = Language::English, std::string initText1 = kDefault) {
+    ctx.Language = languageBase;
     ctx.State.InitText1 = std::move(initText1);
     windows.AddFolder(kFolderList);
     windows.AddFolder("D:\\Data");
@@ -85,18 +85,18 @@ TEST(FolderBrowse, TextsAndFontsFollowTheLanguage) {
   // and 23. Cancel is smaller where its word is long; the languages with a
   // font of their own get it everywhere, and Restore Default size 12.
   struct Case {
-    int languageBase;
+    Language languageBase;
     std::string caption, restore, cancel, ok;
     double cancelPoints;
   };
   const Case cases[] = {
-      {100, "Select Folder", "Restore Default", "Cancel", "OK", 12},
-      {400, "Ausgewählter Ordner:", "Standardwerte", "Abbrechen", "OK", 12},
-      {300, "Carpeta seleccionada:", "Restaurar valores", "Cancelar", "Aceptar", 10},
-      {500, "Cartella selezionata:", "Ripristina predefiniti", "Annulla", "OK", 10},
-      {700, "Pasta selecionada:", "Restaurar padrões", "Cancelar", "OK", 10},
-      {800, "選択したフォルダー:", "既定値に戻す", "キャンセル", "OK", 12},
-      {1200, "Выбранная папка:", "По умолчанию", "Отмена", "ОК", 12},
+      {Language::English, "Select Folder", "Restore Default", "Cancel", "OK", 12},
+      {Language::German, "Ausgewählter Ordner:", "Standardwerte", "Abbrechen", "OK", 12},
+      {Language::Spanish, "Carpeta seleccionada:", "Restaurar valores", "Cancelar", "Aceptar", 10},
+      {Language::Italian, "Cartella selezionata:", "Ripristina predefiniti", "Annulla", "OK", 10},
+      {Language::Portuguese, "Pasta selecionada:", "Restaurar padrões", "Cancelar", "OK", 10},
+      {Language::Japanese, "選択したフォルダー:", "既定値に戻す", "キャンセル", "OK", 12},
+      {Language::Russian, "Выбранная папка:", "По умолчанию", "Отмена", "ОК", 12},
   };
   for (const auto& c : cases) {
     BrowseRun run(c.languageBase);
@@ -258,7 +258,7 @@ TEST(FolderBrowse, RestoreDefaultAppearsWhenTheTextLeavesTheDefault) {
       {"no default to restore", "", "C:\\Other", false},
   };
   for (const auto& c : cases) {
-    BrowseRun run(100, c.initText1);
+    BrowseRun run(Language::English, c.initText1);
     const auto& fields = run.Show([&](ui::Form& f, ui::FormEvents& e) {
       EXPECT_FALSE(f["cmdRestDefault"].visible) << c.name;
       HeadlessHost::Type(f, e, "Text1", c.typed);
@@ -293,7 +293,7 @@ TEST(FolderBrowse, OkWithABlankFolderShowsTheNoticeAndStays) {
 TEST(FolderBrowse, OkThatStaysEndsTheRestorePhase) {
   // Without a default folder, choosing its drive empties the text; OK stops
   // Timer1 and stays, and the tree must not stay ignored for good.
-  BrowseRun run(100, "");
+  BrowseRun run(Language::English, "");
   const auto& fields = run.Show([](ui::Form& f, ui::FormEvents& e) {
     SelectInTree(f, e, "D:\\Data");
     ChooseDrive(f, e, "C:");
@@ -333,12 +333,12 @@ TEST(FolderBrowse, CancelAndAltF4KeepCancelledEvenAfterTyping) {
 
 TEST(FolderBrowse, DriveThatCannotBeReadShowsTheNoticeAndTheListGoesBack) {
   struct Case {
-    int languageBase;
+    Language languageBase;
     std::string notice;
   };
   const Case cases[] = {
-      {100, "There is no disk in the drive / device unavailable."},
-      {400, "Ungültig"},
+      {Language::English, "There is no disk in the drive / device unavailable."},
+      {Language::German, "Ungültig"},
   };
   for (const auto& c : cases) {
     BrowseRun run(c.languageBase);
@@ -359,7 +359,7 @@ TEST(FolderBrowse, DriveThatCannotBeReadShowsTheNoticeAndTheListGoesBack) {
 
 TEST(FolderBrowse, BrowseForInstallFolderReportsBothResults) {
   TestRun run;
-  run.ctx.LanguageBase = 100;
+  run.ctx.Language = Language::English;
   run.ctx.State.InitText1 = "D:\\Apps\\App";
   run.windows.AddFolder("D:\\Apps");
   run.host.interact = [](ui::Form& f, ui::FormEvents& e) {

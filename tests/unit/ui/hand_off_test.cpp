@@ -215,11 +215,11 @@ TEST(HandOff, DeferredMusicStartsWhenTheInstallWindowLoads) {
   Calls soundAtShow;
   run.steps.showClassic = [&](RunContext& ctx, InstallFlow&) {
     soundAtShow = run.windows.soundCalls;
-    EXPECT_EQ(ctx.Flags.AudioState, 1);
+    EXPECT_EQ(ctx.Flags.AudioState, AudioState::Playing);
   };
   EXPECT_EQ(run.ExpectExit([&] {
               RunStartup(run.ctx);
-              EXPECT_EQ(run.ctx.Flags.AudioState, 2);
+              EXPECT_EQ(run.ctx.Flags.AudioState, AudioState::Deferred);
               EXPECT_TRUE(run.windows.soundCalls.empty());
               ui::HandOff(run.ctx, run.steps);
             }),

@@ -19,7 +19,7 @@ struct SuccessRun : TestRun {
   std::vector<std::string> actions;
 
   SuccessRun() {
-    ctx.LanguageBase = 100;
+    ctx.Language = Language::English;
     ctx.Settings.Name = "App";
     ctx.Settings.Version = "2.0 ";
     auto record = [this](const char* name) {
@@ -44,22 +44,23 @@ TEST(InstSuccess, TextsFollowTheLanguage) {
   // English names the program in its box; other languages use message 32.
   // Russian puts the name where its message holds "...".
   struct Case {
-    int languageBase;
+    Language languageBase;
     std::string caption, sentence, openProgram, readme, ok;
   };
   const Case cases[] = {
-      {100, "Install Successful", "App2.0  has been successfully installed on your computer!",
+      {Language::English, "Install Successful",
+       "App2.0  has been successfully installed on your computer!",
        "Open the App program when you click OK", "Open the README file when you click OK", "OK"},
-      {400, "Installation erfolgreich",
+      {Language::German, "Installation erfolgreich",
        "App2.0  wurde erfolgreich auf Ihrem Computer installiert!",
        "Programm nach Klick auf OK öffnen", "README-Datei nach Klick auf OK öffnen", "OK"},
-      {1200, "Установка завершена",
+      {Language::Russian, "Установка завершена",
        "Программа App2.0  успешно установлена на ваш компьютер!",
        "Открыть программу после нажатия ОК", "Открыть файл README после нажатия ОК", "ОК"},
   };
   for (const auto& c : cases) {
     SuccessRun run;
-    run.ctx.LanguageBase = c.languageBase;
+    run.ctx.Language = c.languageBase;
     const ui::Form f = ui::LoadInstSuccess(run.ctx);
     EXPECT_EQ(f.caption, c.caption) << c.languageBase;
     EXPECT_EQ(f["lblInstallSuccess"].text, c.sentence) << c.languageBase;
@@ -90,7 +91,7 @@ TEST(InstSuccess, RussianPlacesTheNameOrComplains) {
   };
   for (const auto& c : cases) {
     SuccessRun run;
-    run.ctx.LanguageBase = 1200;
+    run.ctx.Language = Language::Russian;
     run.windows.strings[1231] = c.message;
     EXPECT_EQ(ui::SuccessSentence(run.ctx), c.sentence) << c.message;
     EXPECT_EQ(run.windows.messageBoxes.size(), c.complains ? 1u : 0u) << c.message;
@@ -101,9 +102,11 @@ TEST(InstSuccess, RussianPlacesTheNameOrComplains) {
 }
 
 TEST(InstSuccess, LanguageFontsKeepTheDesignSizesExceptTheSentence) {
-  for (int languageBase : {100, 700, 800, 900, 1000, 1100, 1200}) {
+  for (Language languageBase :
+       {Language::English, Language::Portuguese, Language::Japanese, Language::Korean,
+        Language::ChineseTraditional, Language::ChineseSimplified, Language::Russian}) {
     SuccessRun run;
-    run.ctx.LanguageBase = languageBase;
+    run.ctx.Language = languageBase;
     const ui::Form f = ui::LoadInstSuccess(run.ctx);
     ui::Font sentence = ui::SansSerif(12, true);
     ui::Font ok = ui::SansSerif(12, true);

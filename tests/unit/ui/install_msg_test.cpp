@@ -12,7 +12,7 @@ using test::TestRun;
 TEST(InstallMSG, NamesTheProgramAndIsShorterWithoutAnimation) {
   for (bool animationOff : {false, true}) {
     TestRun run;
-    run.ctx.LanguageBase = 100;
+    run.ctx.Language = Language::English;
     run.ctx.Settings.Name = "Acme Paint";
     run.ctx.Flags.AnimationOff = animationOff;
     const ui::Form f = ui::LoadInstallMSG(run.ctx);
@@ -27,7 +27,7 @@ TEST(InstallMSG, NamesTheProgramAndIsShorterWithoutAnimation) {
 
 TEST(InstallMSG, StaysOpenWithoutWaitingUntilItsCallerUnloadsIt) {
   TestRun run;
-  run.ctx.LanguageBase = 100;
+  run.ctx.Language = Language::English;
   run.ctx.Settings.Name = "App";
   ui::PleaseWaitWindow wait;
   wait.Show(run.ctx);

@@ -31,8 +31,8 @@ struct ClassicRun : TestRun {
   std::unique_ptr<ui::InstallWindow> window;
 
   // `extra`: lines of PROGRAMINFO; `sections`: further sections.
-  explicit ClassicRun(Lines extra = {}, int languageBase = 100, Lines sections = {},
-                      bool programFiles = true) {
+  explicit ClassicRun(Lines extra = {}, Language languageBase = Language::English,
+                      Lines sections = {}, bool programFiles = true) {
     Lines lines = {"<PROGRAMINFO>", "NAME:App", "VERSION:1.0", "INITIALFOLDER:\\App"};
     lines.insert(lines.end(), extra.begin(), extra.end());
     lines.insert(lines.end(), {"</PROGRAMINFO>", "<INSTALL>", "</INSTALL>"});
@@ -40,7 +40,7 @@ struct ClassicRun : TestRun {
     ctx.Definition.Lines = lines;
     BuildSectionIndex(ctx.Definition);
     ctx.SetupFolder = "C:\\dist\\";
-    ctx.LanguageBase = languageBase;
+    ctx.Language = languageBase;
     ctx.Os.PlatformId = 2;
     if (programFiles) {
       windows.specialFolders[0x26] = "C:\\Program Files";
@@ -115,23 +115,23 @@ TEST(InstallWindow, BaseFolderAndExistingDefault) {
     const char* name;
     Lines extra;
     Lines existing;
-    int rights;
+    InstallRights rights;
     std::string perUser, progpath, dlpath, text;
   };
   const Case cases[] = {
-      {"existing default folder", {}, {"C:\\Program Files\\App"}, 1, "", "C:\\Program Files",
-       "true", "C:\\Program Files\\App"},
-      {"initial base path that exists", {"INITIALBASEPATH:D:\\Tools\\"}, {"D:\\Tools"}, 1, "",
-       "D:\\Tools", "false", "D:\\Tools\\App"},
-      {"initial base path that does not exist", {"INITIALBASEPATH:D:\\Tools"}, {}, 1, "",
-       "C:\\Program Files", "false", "C:\\Program Files\\App"},
-      {"a bare drive gets its backslash", {"INITIALBASEPATH:D:"}, {}, 1, "", "D:", "false",
-       "D:\\App"},
+      {"existing default folder", {}, {"C:\\Program Files\\App"}, InstallRights::AllUsers, "",
+       "C:\\Program Files", "true", "C:\\Program Files\\App"},
+      {"initial base path that exists", {"INITIALBASEPATH:D:\\Tools\\"}, {"D:\\Tools"},
+       InstallRights::AllUsers, "", "D:\\Tools", "false", "D:\\Tools\\App"},
+      {"initial base path that does not exist", {"INITIALBASEPATH:D:\\Tools"}, {},
+       InstallRights::AllUsers, "", "C:\\Program Files", "false", "C:\\Program Files\\App"},
+      {"a bare drive gets its backslash", {"INITIALBASEPATH:D:"}, {}, InstallRights::AllUsers, "",
+       "D:", "false", "D:\\App"},
       {"non-administrator inside program files", {"INITIALBASEPATH:C:\\Program Files\\X"},
-       {"C:\\Program Files\\X", "C:\\Users\\me"}, 2, "C:\\Users\\me", "C:\\Users\\me", "false",
-       "C:\\Users\\me\\App"},
-      {"non-administrator elsewhere", {"INITIALBASEPATH:D:\\Tools"}, {"D:\\Tools"}, 2,
-       "C:\\Users\\me", "D:\\Tools", "false", "D:\\Tools\\App"},
+       {"C:\\Program Files\\X", "C:\\Users\\me"}, InstallRights::CurrentUser, "C:\\Users\\me",
+       "C:\\Users\\me", "false", "C:\\Users\\me\\App"},
+      {"non-administrator elsewhere", {"INITIALBASEPATH:D:\\Tools"}, {"D:\\Tools"},
+       InstallRights::CurrentUser, "C:\\Users\\me", "D:\\Tools", "false", "D:\\Tools\\App"},
   };
   for (const auto& c : cases) {
     ClassicRun run(c.extra);
@@ -147,7 +147,7 @@ TEST(InstallWindow, BaseFolderAndExistingDefault) {
 }
 
 TEST(InstallWindow, WithoutProgramFilesTheLoadStopsAtTheSetupFolder) {
-  ClassicRun run({}, 100, {}, false);
+  ClassicRun run({}, Language::English, {}, false);
   run.Load();
   EXPECT_EQ(run.ctx.State.progpath, "");
   EXPECT_EQ(run.window->FolderListPath(), "C:\\dist");
@@ -159,15 +159,15 @@ TEST(InstallWindow, UnwritableDrives) {
     const char* name;
     bool dWritable;
     bool ends;
-    int silent;
+    SilentLevel silent;
   };
   const Case cases[] = {
-      {"falls back to D", true, false, 0},
-      {"no drive writable", false, true, 0},
-      {"no drive writable, very silent", false, true, 2},
+      {"falls back to D", true, false, SilentLevel::Interactive},
+      {"no drive writable", false, true, SilentLevel::Interactive},
+      {"no drive writable, very silent", false, true, SilentLevel::VerySilent},
   };
   for (const auto& c : cases) {
-    ClassicRun run({}, 100, {}, false);
+    ClassicRun run({}, Language::English, {}, false);
     run.windows.MakeFolderReadOnly("C:\\dist");
     if (!c.dWritable) run.windows.MakeFolderReadOnly("D:");
     run.ctx.SilentLevel = c.silent;
@@ -184,8 +184,9 @@ TEST(InstallWindow, UnwritableDrives) {
     const std::string notice =
         "Error: Insufficient user rights.  This program can only be installed through an "
         "Administrator account.";
-    EXPECT_EQ(run.NoticeTexts(), c.silent == 2 ? Lines{} : Lines{notice}) << c.name;
-    if (c.silent == 2) {
+    EXPECT_EQ(run.NoticeTexts(), c.silent == SilentLevel::VerySilent ? Lines{} : Lines{notice})
+        << c.name;
+    if (c.silent == SilentLevel::VerySilent) {
       EXPECT_NE(run.windows.FileContent("C:\\TEMP\\nyxreturnerror.dat").find("Insufficient user"),
                 std::string::npos);
     }
@@ -214,15 +215,15 @@ TEST(InstallWindow, BuilderVersion) {
 
 TEST(InstallWindow, TextsFollowTheLanguage) {
   struct Case {
-    int languageBase;
+    Language languageBase;
     std::string caption, title, instructions, install;
   };
   const Case cases[] = {
-      {100, "App1.0  Setup Program", "App Setup",
+      {Language::English, "App1.0  Setup Program", "App Setup",
        "Select the folder in which you wish to install App.  When you are ready, click the "
        "'Install Now' button and App will be installed.",
        "Install Now!"},
-      {1200, "App1.0  Программа установки", "Установка App",
+      {Language::Russian, "App1.0  Программа установки", "Установка App",
        "Выберите папку, в которую вы хотите установить эту программу.", "Установить сейчас!"},
   };
   for (const auto& c : cases) {
@@ -269,10 +270,13 @@ TEST(InstallWindow, CompactLayoutHappensOnce) {
 
 TEST(InstallWindow, LanguageFonts) {
   struct Case {
-    int languageBase;
+    Language languageBase;
     double instructions, labels;
   };
-  const Case cases[] = {{100, 9.75, 8.25}, {800, 14, 12}, {1000, 16, 14}, {1200, 14, 12}};
+  const Case cases[] = {{Language::English, 9.75, 8.25},
+                        {Language::Japanese, 14, 12},
+                        {Language::ChineseTraditional, 16, 14},
+                        {Language::Russian, 14, 12}};
   for (const auto& c : cases) {
     ClassicRun run({}, c.languageBase);
     run.Load();
@@ -290,7 +294,7 @@ TEST(InstallWindow, LanguageFonts) {
     EXPECT_EQ(run.form()["Drive1"].font.face, drive.face) << c.languageBase;
     EXPECT_EQ(run.form()["Drive1"].font.charset, drive.charset) << c.languageBase;
   }
-  ClassicRun spanish({}, 300);
+  ClassicRun spanish({}, Language::Spanish);
   spanish.Load();
   EXPECT_EQ(spanish.form()["Label2"].rect.top, 4560 - 360);
 }
@@ -313,7 +317,7 @@ TEST(InstallWindow, LinkCheckBoxColumns) {
       {"none", {"PROGRAMSCHECKVISIBLE:0", "DESKTOPCHECKVISIBLE:0"}, 0, {}},
   };
   for (const auto& c : cases) {
-    ClassicRun run({}, 100, Section("GUI", c.extra));
+    ClassicRun run({}, Language::English, Section("GUI", c.extra));
     run.Load();
     EXPECT_EQ(run.ctx.State.numtotalcheckboxes, c.count) << c.name;
     for (const char* box : {"chkPrograms", "chkStartMenu", "chkDesktop"}) {
@@ -329,15 +333,17 @@ TEST(InstallWindow, LinkCheckBoxColumns) {
 
 TEST(InstallWindow, LongCaptionsMakeAllLinkBoxesTall) {
   struct Case {
-    int languageBase;
+    Language languageBase;
     std::map<int, std::string> captions;
     int height;
   };
   const Case cases[] = {
-      {100, {}, 492},  // the English Start Menu caption is long
-      {100, {{112, "Programs"}, {113, "Start Menu"}, {114, "Desktop"}}, 372},
-      {100, {{112, "Programs"}, {113, "Start Menu"}, {114, "Exactly 16 chars"}}, 492},
-      {100, {{112, "Exactly twenty-two ch."}, {113, "Start Menu"}, {114, "Desktop"}}, 372},
+      {Language::English, {}, 492},  // the English Start Menu caption is long
+      {Language::English, {{112, "Programs"}, {113, "Start Menu"}, {114, "Desktop"}}, 372},
+      {Language::English, {{112, "Programs"}, {113, "Start Menu"}, {114, "Exactly 16 chars"}}, 492},
+      {Language::English,
+       {{112, "Exactly twenty-two ch."}, {113, "Start Menu"}, {114, "Desktop"}},
+       372},
   };
   for (const auto& c : cases) {
     ClassicRun run({}, c.languageBase);
@@ -374,20 +380,24 @@ TEST(InstallWindow, LinkScopeBox) {
 TEST(InstallWindow, UpgradeVariants) {
   struct Case {
     int mode;
-    int languageBase;
+    Language languageBase;
     std::string instructions;
     bool listsEnabled;
     std::string text;
   };
   const Case cases[] = {
-      {1, 100, "This wizard found Old on your computer. It will be upgraded and located in:", true,
+      {1, Language::English,
+       "This wizard found Old on your computer. It will be upgraded and located in:", true,
        "C:\\Program Files\\App"},
-      {2, 100, "This wizard found Old on your computer. It will be upgraded and located in:",
-       false, "C:\\Program Files\\App"},
-      {3, 100, "This wizard found Old on your computer in the following folder. It will be "
-               "upgraded.",
+      {2, Language::English,
+       "This wizard found Old on your computer. It will be upgraded and located in:", false,
+       "C:\\Program Files\\App"},
+      {3, Language::English,
+       "This wizard found Old on your computer in the following folder. It will be "
+       "upgraded.",
        false, "D:\\Old"},
-      {3, 1200, "Мастер обнаружил программу Old. Она будет обновлена.", false, "D:\\Old"},
+      {3, Language::Russian, "Мастер обнаружил программу Old. Она будет обновлена.", false,
+       "D:\\Old"},
   };
   for (const auto& c : cases) {
     ClassicRun run({"UPGRADEFOLDERMODE:" + std::to_string(c.mode)}, c.languageBase);
@@ -431,19 +441,21 @@ TEST(InstallWindow, FolderTextChanges) {
   struct Case {
     const char* name;
     std::string messageOnChange;
-    int rights;
+    InstallRights rights;
     Lines notices;
   };
   const std::string advice =
       "Because you are not an Administrator user, it is highly suggested that you install to the "
       "default folder.  If you choose a different folder, the installation may fail.";
   const Case cases[] = {
-      {"plain", "", 1, {}},
-      {"message on folder change", "Think twice", 1, {"Think twice", "Think twice"}},
-      {"non-administrator", "", 2, {advice, advice}},
+      {"plain", "", InstallRights::AllUsers, {}},
+      {"message on folder change", "Think twice", InstallRights::AllUsers,
+       {"Think twice", "Think twice"}},
+      {"non-administrator", "", InstallRights::CurrentUser, {advice, advice}},
   };
   for (const auto& c : cases) {
-    ClassicRun run({}, 100, Section("GUI", {"MSGONFOLDERCHANGE:" + c.messageOnChange}));
+    ClassicRun run({}, Language::English,
+                   Section("GUI", {"MSGONFOLDERCHANGE:" + c.messageOnChange}));
     run.ctx.State.InstallRights = c.rights;
     run.ctx.State.PerUserBaseFolder = "C:\\Program Files";
     run.Load();
@@ -534,42 +546,42 @@ TEST(InstallWindow, Cancel) {
 TEST(InstallWindow, InstallNowOrderOfSteps) {
   struct Case {
     const char* name;
-    int silent;
+    SilentLevel silent;
     Lines extra;
     std::string commandLine;
     Lines calls;
   };
   const Case cases[] = {
       {"interactive",
-       0,
+       SilentLevel::Interactive,
        {},
        "",
        {"confirm C:\\Program Files\\App", "run busy", "keep busy 500", "clean up", "success"}},
       {"interactive with a disclaimer",
-       0,
+       SilentLevel::Interactive,
        Section("DISCLAIMER", {"Be nice"}),
        "",
        {"disclaimer", "confirm C:\\Program Files\\App", "run busy", "keep busy 500", "clean up",
         "success"}},
       {"no completion window asked",
-       0,
+       SilentLevel::Interactive,
        {},
        "/NOINSTSUCCESSMSG",
        {"confirm C:\\Program Files\\App", "run busy", "keep busy 500", "clean up"}},
       {"silent: no disclaimer window, no completion window",
-       1,
+       SilentLevel::Silent,
        Section("DISCLAIMER", {"Be nice"}),
        "",
        {"confirm C:\\Program Files\\App", "run busy", "keep busy 500", "clean up",
         "open program"}},
       {"very silent with a restart",
-       2,
+       SilentLevel::VerySilent,
        Section("MISCELLANEOUS", {"REBOOT:1"}),
        "",
        {"confirm C:\\Program Files\\App", "run", "keep busy 500", "clean up", "success"}},
   };
   for (const auto& c : cases) {
-    ClassicRun run({}, 100, c.extra);
+    ClassicRun run({}, Language::English, c.extra);
     run.Load();
     run.ctx.SilentLevel = c.silent;
     run.ctx.CommandLine = c.commandLine;
@@ -578,7 +590,7 @@ TEST(InstallWindow, InstallNowOrderOfSteps) {
     EXPECT_EQ(run.InstallNow(), 0) << c.name;
     EXPECT_EQ(run.calls, c.calls) << c.name;
     EXPECT_EQ(run.host.Find("InstallMSG"), nullptr) << c.name;
-    if (c.silent == 2) {
+    if (c.silent == SilentLevel::VerySilent) {
       EXPECT_TRUE(run.ctx.State.NoAnimation) << c.name;
     }
   }
@@ -613,7 +625,7 @@ TEST(InstallWindow, StoppedInstall) {
     ClassicRun run;
     run.Load();
     run.runResult = RunResult::Stopped;
-    run.ctx.SilentLevel = 1;
+    run.ctx.SilentLevel = SilentLevel::Silent;
     EXPECT_EQ(run.InstallNow(), 0);
     EXPECT_EQ(run.NoticeTexts(),
               Lines{"Error: A critical error occurred which prevents this program from installing."});
@@ -634,8 +646,8 @@ TEST(InstallWindow, DisclaimerFile) {
       {"missing file", "DEFAULT<USE>gone.txt", false, "C:\\dist\\gone.txt", true},
   };
   for (const auto& c : cases) {
-    for (int silent : {0, 2}) {
-      ClassicRun run({}, 100, Section("DISCLAIMER", {c.line}));
+    for (SilentLevel silent : {SilentLevel::Interactive, SilentLevel::VerySilent}) {
+      ClassicRun run({}, Language::English, Section("DISCLAIMER", {c.line}));
       if (c.exists) run.windows.AddFile(c.path, "text");
       run.Load();
       run.ctx.SilentLevel = silent;
@@ -648,8 +660,10 @@ TEST(InstallWindow, DisclaimerFile) {
             << c.name;
         EXPECT_TRUE(run.calls.empty()) << c.name;
       } else {
-        EXPECT_EQ(run.ctx.State.DisclaimerUseBy, 1) << c.name;
-        EXPECT_EQ(run.calls.front(), silent == 0 ? "disclaimer" : "confirm C:\\Program Files\\App")
+        EXPECT_TRUE(run.ctx.State.DisclaimerFromFile) << c.name;
+        EXPECT_EQ(run.calls.front(), silent == SilentLevel::Interactive
+                                         ? "disclaimer"
+                                         : "confirm C:\\Program Files\\App")
             << c.name;
       }
     }

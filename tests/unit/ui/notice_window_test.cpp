@@ -126,12 +126,12 @@ TEST(Notice1, HiddenCheckBoxesRequestNothing) {
   ShowNotice(run.ctx, "Hello");
   EXPECT_FALSE(run.ctx.Flags.RemoveLogRequested);
   EXPECT_FALSE(run.ctx.Flags.RestartRequest);
-  EXPECT_EQ(run.ctx.LanguageBase, 100);
+  EXPECT_EQ(run.ctx.Language, Language::English);
 }
 
 TEST(Notice1, EastAsianLanguagesGetTheirFonts) {
   TestRun run;
-  run.ctx.LanguageBase = 900;
+  run.ctx.Language = Language::Korean;
   run.windows.strings[922] = "Notice-ko";
     const ui::Form f = ui::LoadNotice1(run.ctx, Notice{"x", {}});
   for (const char* name : {"Label1", "Check1", "chkNotReboot", "Command1"}) {

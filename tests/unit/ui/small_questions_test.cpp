@@ -21,28 +21,28 @@ const char kQuestion[] =
 
 TEST(InstallQuestion, EnglishNamesPatchOrUpgradeOtherLanguagesUseTheirMessages) {
   struct Case {
-    int languageBase;
+    Language languageBase;
     SetupType type;
     std::string first;
     std::string caption;
   };
   const Case cases[] = {
-      {100, SetupType::Patch,
+      {Language::English, SetupType::Patch,
        "In order to patch this program, it is important that one or more of your open programs "
        "be closed.",
        "Question"},
-      {100, SetupType::ApplicationWithUpgradeSupport,
+      {Language::English, SetupType::ApplicationWithUpgradeSupport,
        "In order to upgrade this program, it is important that one or more of your open "
        "programs be closed.",
        "Question"},
-      {100, SetupType::UpgradeOnly,
+      {Language::English, SetupType::UpgradeOnly,
        "In order to upgrade this program, it is important that one or more of your open "
        "programs be closed.",
        "Question"},
   };
   for (const auto& c : cases) {
     TestRun run;
-    run.ctx.LanguageBase = c.languageBase;
+    run.ctx.Language = c.languageBase;
     run.ctx.State.Type = c.type;
     const ui::Form f = ui::LoadInstallQuestion(run.ctx);
     EXPECT_EQ(f["Label1"].text, c.first + "\r\n\r\n" + kAdvice + "\r\n\r\n" + kQuestion);
@@ -54,7 +54,7 @@ TEST(InstallQuestion, EnglishNamesPatchOrUpgradeOtherLanguagesUseTheirMessages) 
   }
   // French: messages 83 to 85 and the notice caption, for a patch too.
   TestRun run;
-  run.ctx.LanguageBase = 200;
+  run.ctx.Language = Language::French;
   run.ctx.State.Type = SetupType::Patch;
   const ui::Form f = ui::LoadInstallQuestion(run.ctx);
   EXPECT_EQ(f["Label1"].text, nyx::Message(run.ctx, 83) + "\r\n\r\n" + nyx::Message(run.ctx, 84) +
@@ -65,9 +65,9 @@ TEST(InstallQuestion, EnglishNamesPatchOrUpgradeOtherLanguagesUseTheirMessages) 
 }
 
 TEST(InstallQuestion, PlacesTheButtonsBelowTheLabel) {
-  for (int languageBase : {100, 200, 800}) {
+  for (Language languageBase : {Language::English, Language::French, Language::Japanese}) {
     TestRun run;
-    run.ctx.LanguageBase = languageBase;
+    run.ctx.Language = languageBase;
     const ui::Form f = ui::LoadInstallQuestion(run.ctx);
     const ui::Control& label = f["Label1"];
     const int labelHeight = run.host.MeasureText(label.font, label.text, 6300).height;
@@ -83,17 +83,20 @@ TEST(InstallQuestion, PlacesTheButtonsBelowTheLabel) {
 TEST(InstallQuestion, AnswersYesOnlyForYesAndWithoutAskingInSilentRuns) {
   struct Case {
     const char* action;
-    int silentLevel;
+    SilentLevel silentLevel;
     bool answer;
     size_t windowsShown;
   };
   const Case cases[] = {
-      {"Command1", 0, true, 1},  {"Command2", 0, false, 1}, {"close box", 0, false, 1},
-      {"none", 1, true, 0},      {"none", 2, true, 0},
+      {"Command1", SilentLevel::Interactive, true, 1},
+      {"Command2", SilentLevel::Interactive, false, 1},
+      {"close box", SilentLevel::Interactive, false, 1},
+      {"none", SilentLevel::Silent, true, 0},
+      {"none", SilentLevel::VerySilent, true, 0},
   };
   for (const auto& c : cases) {
     TestRun run;
-    run.ctx.LanguageBase = 100;
+    run.ctx.Language = Language::English;
     run.ctx.SilentLevel = c.silentLevel;
     run.host.interact = [&](ui::Form& f, ui::FormEvents& e) {
       if (std::string(c.action) == "close box")
@@ -114,7 +117,7 @@ TEST(CreateDir, AsksInTheRunsLanguageAndAnswersYesOnlyForYes) {
   const Case cases[] = {{"Command1", true}, {"Command2", false}, {"close box", false}};
   for (const auto& c : cases) {
     TestRun run;
-    run.ctx.LanguageBase = 100;
+    run.ctx.Language = Language::English;
     run.host.interact = [&](ui::Form& f, ui::FormEvents& e) {
       if (std::string(c.action) == "close box")
         HeadlessHost::CloseBox(e);
@@ -135,11 +138,11 @@ TEST(CreateDir, AsksInTheRunsLanguageAndAnswersYesOnlyForYes) {
 
 TEST(CreateDir, EastAsianLanguagesAndRussianGetTheirFonts) {
   TestRun run;
-  run.ctx.LanguageBase = 800;
+  run.ctx.Language = Language::Japanese;
   const ui::Form f = ui::LoadCreateDir(run.ctx);
   ui::Font expected;
   expected.points = 9.75;
-  ApplyLanguageFont(800, expected, 12);
+  ApplyLanguageFont(Language::Japanese, expected, 12);
   EXPECT_EQ(f["Label1"].font.face, expected.face);
   EXPECT_EQ(f["Label1"].font.charset, expected.charset);
   EXPECT_EQ(f["Label1"].font.points, expected.points);

@@ -125,7 +125,7 @@ TEST(EnlargeLayout, GeometryAndFontsAtScales2And3) {
   };
   for (int scale : {0, 2, 3}) {
     ui::Form f = ui::DesignWizard();
-    ui::EnlargeLayout(f, scale, 100);
+    ui::EnlargeLayout(f, scale, Language::English);
     for (const Row& r : rows) {
       const int expected = scale == 0 ? r.design : scale == 2 ? r.scale2 : r.scale3;
       EXPECT_EQ(f[r.control].rect.*r.field, expected) << r.control << " at scale " << scale;
@@ -138,10 +138,10 @@ TEST(EnlargeLayout, GeometryAndFontsAtScales2And3) {
     EXPECT_EQ(f["cmdFinish2"].font.points, 8.25) << "OK keeps its size";
   }
   ui::Form dutch = ui::DesignWizard();
-  ui::EnlargeLayout(dutch, 3, 600);
+  ui::EnlargeLayout(dutch, 3, Language::Dutch);
   EXPECT_EQ(dutch["InfoDisagree"].rect.top, 4980);
   ui::Form dutch2 = ui::DesignWizard();
-  ui::EnlargeLayout(dutch2, 2, 600);
+  ui::EnlargeLayout(dutch2, 2, Language::Dutch);
   EXPECT_EQ(dutch2["InfoDisagree"].rect.top, 4880);
 }
 
@@ -152,11 +152,11 @@ const std::string k35 = "abcdefghijklmnopqrstuvwxyz012345678";  // 35 characters
 TEST(MakeSureLocLabelFits, LongSecondFolderGivesUpTheExcess) {
   const std::string path = "C:\\" + k35 + "\\DataFiles\\Apps\\Tools1";
   ASSERT_EQ(path.size(), 60u);
-  const std::string once = ui::MakeSureLocLabelFits(path, 100, 0);
+  const std::string once = ui::MakeSureLocLabelFits(path, Language::English, 0);
   // 8 characters over the limit of 52: that folder loses them, "..." marks it.
   EXPECT_EQ(once, "C:\\" + k35.substr(0, 27) + "...\\DataFiles\\Apps\\Tools1");
   // The second pass finds the marked name and leaves it as it is.
-  EXPECT_EQ(ui::MakeSureLocLabelFits(once, 100, 0), once);
+  EXPECT_EQ(ui::MakeSureLocLabelFits(once, Language::English, 0), once);
 }
 
 TEST(MakeSureLocLabelFits, ThreeFoldersGiveUpCharactersInTurn) {
@@ -164,25 +164,28 @@ TEST(MakeSureLocLabelFits, ThreeFoldersGiveUpCharactersInTurn) {
   const std::string path = "C:\\" + a + "\\" + b + "\\" + c + "\\x.exe";
   ASSERT_EQ(path.size(), 91u);
   // 43 over the limit of 48: A gives 26, B 16, C the last one.
-  const std::string once = ui::MakeSureLocLabelFits(path, 100, 3);
+  const std::string once = ui::MakeSureLocLabelFits(path, Language::English, 3);
   EXPECT_EQ(once, "C:\\" + a.substr(0, 14) + "...\\" + b.substr(0, 9) + "...\\" + c.substr(0, 14) +
                       "...\\x.exe");
   // Still 9 over: now the first name above 10 characters gives 6.
-  EXPECT_EQ(ui::MakeSureLocLabelFits(once, 100, 3), "C:\\" + a.substr(0, 11) + "...\\" +
-                                                        b.substr(0, 9) + "...\\" + c.substr(0, 14) +
-                                                        "...\\x.exe");
+  EXPECT_EQ(ui::MakeSureLocLabelFits(once, Language::English, 3),
+            "C:\\" + a.substr(0, 11) + "...\\" + b.substr(0, 9) + "...\\" + c.substr(0, 14) +
+                "...\\x.exe");
 }
 
 TEST(MakeSureLocLabelFits, LimitsByScaleAndLanguage) {
   struct Case {
     int scale;
-    int language;
+    Language language;
     size_t length;
     size_t expected;  // length afterwards
   };
   const Case cases[] = {
-      {0, 100, 52, 52}, {0, 100, 53, 55}, {1, 200, 53, 55}, {2, 700, 56, 56},  {2, 700, 57, 59},
-      {3, 400, 48, 48}, {3, 400, 49, 51}, {3, 800, 90, 90}, {0, 1200, 90, 90},
+      {0, Language::English, 52, 52},    {0, Language::English, 53, 55},
+      {1, Language::French, 53, 55},     {2, Language::Portuguese, 56, 56},
+      {2, Language::Portuguese, 57, 59}, {3, Language::German, 48, 48},
+      {3, Language::German, 49, 51},     {3, Language::Japanese, 90, 90},
+      {0, Language::Russian, 90, 90},
   };
   for (const Case& c : cases) {
     const std::string path = "C:\\" + std::string(40, 'L') + "\\" + std::string(c.length - 44, 'x');
@@ -191,25 +194,33 @@ TEST(MakeSureLocLabelFits, LimitsByScaleAndLanguage) {
   }
   // Characters, not bytes: 52 characters of which one takes two bytes fit.
   const std::string accented = "C:\\" + std::string(39, 'L') + "\xC3\xA9\\" + std::string(8, 'x');
-  EXPECT_EQ(ui::MakeSureLocLabelFits(accented, 100, 0), accented);
+  EXPECT_EQ(ui::MakeSureLocLabelFits(accented, Language::English, 0), accented);
   // A path without any long folder name stays as it is.
   std::string shortNames = "C:";
   for (int i = 0; i < 8; ++i) shortNames += "\\folder" + std::to_string(i);
-  EXPECT_EQ(ui::MakeSureLocLabelFits(shortNames + "\\x", 100, 3), shortNames + "\\x");
+  EXPECT_EQ(ui::MakeSureLocLabelFits(shortNames + "\\x", Language::English, 3), shortNames + "\\x");
 }
 
 // --- drawn buttons -------------------------------------------------------------------------------
 
 TEST(InitBP, ExtraWidthByLanguageAndScale) {
   struct Row {
-    int language;
+    Language language;
     int widths[4];  // scales 0 to 3
   };
   const Row rows[] = {
-      {100, {0, 200, 200, 200}},    {200, {300, 300, 300, 500}},  {300, {300, 300, 300, 500}},
-      {400, {200, 200, 200, 400}},  {500, {700, 700, 700, 900}},  {600, {300, 300, 300, 500}},
-      {700, {300, 300, 300, 500}},  {800, {400, 400, 400, 600}},  {900, {1000, 1000, 1000, 1200}},
-      {1000, {400, 400, 400, 600}}, {1100, {400, 400, 400, 600}}, {1200, {400, 400, 400, 400}},
+      {Language::English, {0, 200, 200, 200}},
+      {Language::French, {300, 300, 300, 500}},
+      {Language::Spanish, {300, 300, 300, 500}},
+      {Language::German, {200, 200, 200, 400}},
+      {Language::Italian, {700, 700, 700, 900}},
+      {Language::Dutch, {300, 300, 300, 500}},
+      {Language::Portuguese, {300, 300, 300, 500}},
+      {Language::Japanese, {400, 400, 400, 600}},
+      {Language::Korean, {1000, 1000, 1000, 1200}},
+      {Language::ChineseTraditional, {400, 400, 400, 600}},
+      {Language::ChineseSimplified, {400, 400, 400, 600}},
+      {Language::Russian, {400, 400, 400, 400}},
   };
   for (const Row& r : rows)
     for (int scale = 0; scale < 4; ++scale)
@@ -219,25 +230,25 @@ TEST(InitBP, ExtraWidthByLanguageAndScale) {
 
 TEST(InitBP, PlacesCaptionsAndStylesTheFourButtons) {
   struct Case {
-    int language;
+    Language language;
     int scale;
     bool plain;
     int cancelLeft, nextLeft, width;
     const char *cancel, *back, *next, *ok;
   };
   const Case cases[] = {
-      {100, 0, false, 5640, 6960, 1215, "Cancel", "Back", "Next", "  OK"},
-      {100, 3, false, 6600, 8200, 1415, "Cancel", "Back", "Next", "  OK"},
-      {400, 0, false, 5240, 6760, 1415, "Abbrechen", "Zurück", "Weiter", "  OK"},
-      {400, 3, false, 6200, 8000, 1615, "Abbrechen", "Zurück", "Weiter", "  OK"},
-      {900, 0, false, 3640, 5960, 2215, nullptr, nullptr, nullptr, nullptr},
-      {100, 0, true, 5640, 6960, 1215, "Cancel", "<- Back", "Next ->", "OK"},
-      {100, 2, true, 6600, 8200, 1415, "Cancel", "< Back", "Next >", "OK"},
+      {Language::English, 0, false, 5640, 6960, 1215, "Cancel", "Back", "Next", "  OK"},
+      {Language::English, 3, false, 6600, 8200, 1415, "Cancel", "Back", "Next", "  OK"},
+      {Language::German, 0, false, 5240, 6760, 1415, "Abbrechen", "Zurück", "Weiter", "  OK"},
+      {Language::German, 3, false, 6200, 8000, 1615, "Abbrechen", "Zurück", "Weiter", "  OK"},
+      {Language::Korean, 0, false, 3640, 5960, 2215, nullptr, nullptr, nullptr, nullptr},
+      {Language::English, 0, true, 5640, 6960, 1215, "Cancel", "<- Back", "Next ->", "OK"},
+      {Language::English, 2, true, 6600, 8200, 1415, "Cancel", "< Back", "Next >", "OK"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.language) + " scale " + std::to_string(c.scale));
+    SCOPED_TRACE(std::to_string(MessageBase(c.language)) + " scale " + std::to_string(c.scale));
     TestRun run;
-    run.ctx.LanguageBase = c.language;
+    run.ctx.Language = c.language;
     ui::Form f = ui::DesignWizard();
     EXPECT_EQ(ui::InitBP(run.ctx, f, c.scale, c.plain), ui::UILangChangeFor(c.language, c.scale));
     for (const char* name : {"cmdGoEnd2", "cmdGoBack2"}) {
@@ -271,7 +282,8 @@ TEST(InitBP, PlacesCaptionsAndStylesTheFourButtons) {
 }
 
 TEST(InitBP, CancelOfTheInformationScreenSitsLeftOfBack) {
-  for (int language : {100, 200, 500, 900}) {
+  for (Language language :
+       {Language::English, Language::French, Language::Italian, Language::Korean}) {
     for (int scale : {0, 2, 3}) {
       const int u = ui::UILangChangeFor(language, scale);
       const int cancelRight = ui::DrawnInfoCancelLeft(scale, u) + 1215 + u;
@@ -284,7 +296,7 @@ TEST(InitBP, CancelOfTheInformationScreenSitsLeftOfBack) {
 
 TEST(Hover, LinkColourAndHotDrawnButtons) {
   TestRun run;
-  run.ctx.LanguageBase = 100;
+  run.ctx.Language = Language::English;
   ui::Form f = ui::DesignWizard();
   ui::InitBP(run.ctx, f, 0, false);
   f["cmdGoBack2"].visible = true;

@@ -41,8 +41,8 @@ struct WizardRun : TestRun {
 
   // `gui`, `misc`: lines of the GUI and MISCELLANEOUS sections; `sections`:
   // further sections; `installLines`: the INSTALL section.
-  explicit WizardRun(Lines gui = {}, Lines misc = {}, int languageBase = 100, Lines sections = {},
-                     Lines installLines = {}) {
+  explicit WizardRun(Lines gui = {}, Lines misc = {}, Language languageBase = Language::English,
+                     Lines sections = {}, Lines installLines = {}) {
     Lines lines = {"<PROGRAMINFO>",       "NAME:App",       "VERSION:1.0",
                    "INITIALFOLDER:\\App", "</PROGRAMINFO>", "<GUI>"};
     lines.insert(lines.end(), gui.begin(), gui.end());
@@ -55,7 +55,7 @@ struct WizardRun : TestRun {
     ctx.Definition.Lines = lines;
     BuildSectionIndex(ctx.Definition);
     ctx.SetupFolder = "C:\\dist";
-    ctx.LanguageBase = languageBase;
+    ctx.Language = languageBase;
     ctx.Os.PlatformId = 2;
     ctx.Os.IsNt = true;
     ctx.Os.MajorVersion = 6;
@@ -147,24 +147,24 @@ const Lines kDrawnButtons = {"cmdGoNext2", "cmdGoBack2", "cmdGoEnd2", "cmdFinish
 
 TEST(WizardLoad, FirstScreenTextsByLanguage) {
   struct Case {
-    int language;
+    Language language;
     const char* style;
     std::string caption, title, instructions, more;
   };
   const Case cases[] = {
-      {100, "WIZARD1", "App1.0  Install", "Welcome to the install wizard for App1.0 ",
+      {Language::English, "WIZARD1", "App1.0  Install", "Welcome to the install wizard for App1.0 ",
        "The wizard will install App1.0  on your computer in the following folder:",
        "When you are ready to install, click the arrow below"},
-      {100, "WIZARD3", "App1.0  Install", "Welcome to the install wizard for App1.0 ",
+      {Language::English, "WIZARD3", "App1.0  Install", "Welcome to the install wizard for App1.0 ",
        "The wizard will install App1.0  on your computer in the following folder:",
        "When you are ready to install, click the 'Next' button"},
-      {200, "WIZARD3", "App1.0  Programme d'installation", "App Installation",
+      {Language::French, "WIZARD3", "App1.0  Programme d'installation", "App Installation",
        "L'assistant va installer le programme sur votre ordinateur dans le dossier suivant",
        "Lorsque vous êtes prêt à lancer l'installation, cliquez sur la flèche ci-dessous"},
-      {1200, "WIZARD1", "App1.0  Программа установки", "Установка App", "", ""},
+      {Language::Russian, "WIZARD1", "App1.0  Программа установки", "Установка App", "", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.language) + " " + c.style);
+    SCOPED_TRACE(std::to_string(MessageBase(c.language)) + " " + c.style);
     WizardRun run({std::string("GUITYPE:") + c.style}, {}, c.language);
     run.Load();
     const ui::Form& f = run.form();
@@ -205,21 +205,21 @@ TEST(WizardLoad, FirstScreenTextsByLanguage) {
 
 TEST(WizardLoad, TitleAndLanguageFonts) {
   struct Case {
-    int language;
+    Language language;
     const char* name;
     double title, path, instructions, change;
     int charset;
   };
   const Case cases[] = {
-      {100, "App", 13.5, 8.25, 9.75, 8.25, 1},
-      {100, "A Program With A Rather Long Name", 12, 8.25, 9.75, 8.25, 1},
-      {700, "A Program With A Rather Long Name", 12, 8.25, 9.75, 8.25, 1},
-      {800, "A Program With A Rather Long Name", 13.5, 12, 12, 8.25, 128},
-      {1000, "App", 16, 12, 14, 12, 136},
-      {1200, "App", 13.5, 8.25, 9.75, 8.25, 204},
+      {Language::English, "App", 13.5, 8.25, 9.75, 8.25, 1},
+      {Language::English, "A Program With A Rather Long Name", 12, 8.25, 9.75, 8.25, 1},
+      {Language::Portuguese, "A Program With A Rather Long Name", 12, 8.25, 9.75, 8.25, 1},
+      {Language::Japanese, "A Program With A Rather Long Name", 13.5, 12, 12, 8.25, 128},
+      {Language::ChineseTraditional, "App", 16, 12, 14, 12, 136},
+      {Language::Russian, "App", 13.5, 8.25, 9.75, 8.25, 204},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.language) + " " + c.name);
+    SCOPED_TRACE(std::to_string(MessageBase(c.language)) + " " + c.name);
     WizardRun run({}, {}, c.language);
     run.ctx.Settings.Name = c.name;
     run.Load();
@@ -408,7 +408,7 @@ TEST(SetCheckBoxes, ColumnsByScaleLanguageAndScope) {
   struct Case {
     const char* name;
     int screenWidth;
-    int language;
+    Language language;
     std::string scope;
     Lines gui;
     Lines visible;  // in the order Programs, Start Menu, Desktop, then a scope box
@@ -418,60 +418,66 @@ TEST(SetCheckBoxes, ColumnsByScaleLanguageAndScope) {
   const Lines none = {"PROGRAMSCHECKVISIBLE:0", "DESKTOPCHECKVISIBLE:0"};
   const Lines desktopOnly = {"PROGRAMSCHECKVISIBLE:0"};
   const Case cases[] = {
-      {"design, two boxes", 800, 100, "", {}, {"chkPrograms", "chkDesktop"}, {3320, 3800}},
+      {"design, two boxes",
+       800,
+       Language::English,
+       "",
+       {},
+       {"chkPrograms", "chkDesktop"},
+       {3320, 3800}},
       {"design, three boxes",
        800,
-       100,
+       Language::English,
        "",
        three,
        {"chkPrograms", "chkStartMenu", "chkDesktop"},
        {2980, 3460, 3940}},
-      {"design, one box", 800, 100, "", desktopOnly, {"chkDesktop"}, {3320}},
-      {"design, no box, scope", 800, 100, "USER", none, {"chkCurrentUser"}, {3240}},
+      {"design, one box", 800, Language::English, "", desktopOnly, {"chkDesktop"}, {3320}},
+      {"design, no box, scope", 800, Language::English, "USER", none, {"chkCurrentUser"}, {3240}},
       {"design, two boxes, scope",
        800,
-       100,
+       Language::English,
        "ALL",
        {},
        {"chkPrograms", "chkDesktop", "chkAllUsers"},
        {3560, 4040, 3080}},
       {"design, too many boxes on a small screen",
        640,
-       100,
+       Language::English,
        "ALL",
        three,
        {"chkStartMenu", "chkDesktop", "chkAllUsers"},
        {3560, 4040, 3080}},
       {"enlarged for the boxes",
        800,
-       100,
+       Language::English,
        "ALL",
        three,
        {"chkPrograms", "chkStartMenu", "chkDesktop", "chkAllUsers"},
        {3760, 4240, 4720, 3280}},
-      {"enlarged, one box", 1024, 100, "", desktopOnly, {"chkDesktop"}, {3720}},
+      {"enlarged, one box", 1024, Language::English, "", desktopOnly, {"chkDesktop"}, {3720}},
       {"enlarged, three boxes",
        1024,
-       200,
+       Language::French,
        "",
        three,
        {"chkPrograms", "chkStartMenu", "chkDesktop"},
        {3520, 4000, 4480}},
       {"large fonts, English, scope",
        1280,
-       100,
+       Language::English,
        "USER",
        {},
        {"chkPrograms", "chkDesktop", "chkCurrentUser"},
        {3760, 4240, 3280}},
       {"large fonts, French, scope",
        1280,
-       200,
+       Language::French,
        "USER",
        {},
        {"chkPrograms", "chkDesktop", "chkCurrentUser"},
        {4100, 4580, 3480}},
-      {"large fonts, French, no box", 1280, 200, "ALL", none, {"chkAllUsers"}, {3840}},
+      {"large fonts, French, no box", 1280, Language::French, "ALL", none, {"chkAllUsers"}, {3840}},
   };
   const Lines boxes = {"chkPrograms", "chkStartMenu", "chkDesktop", "chkCurrentUser",
                        "chkAllUsers"};
@@ -494,7 +500,7 @@ TEST(SetCheckBoxes, ColumnsByScaleLanguageAndScope) {
     }
   }
   // The taller scope boxes of the large-font layout in other languages.
-  WizardRun french({}, {}, 200);
+  WizardRun french({}, {}, Language::French);
   french.host.screenWidth = 1280;
   french.Load();
   EXPECT_EQ(french.form()["chkCurrentUser"].rect.height, 560);
@@ -573,7 +579,7 @@ TEST(WizardInformation, AgreeUnlocksNextInEachStyle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
-    WizardRun run({std::string("GUITYPE:") + c.style}, {}, 100,
+    WizardRun run({std::string("GUITYPE:") + c.style}, {}, Language::English,
                   {"<DISCLAIMER>", "Read this first.", "</DISCLAIMER>"});
     run.Load();
     EXPECT_EQ(run.Click(c.next), -1);
@@ -614,13 +620,13 @@ TEST(WizardInformation, AgreeUnlocksNextInEachStyle) {
 TEST(WizardInformation, CancelSitsLeftOfBackOnTheEnlargedScreen) {
   struct Case {
     const char* style;
-    int language;
+    Language language;
     int cancel, back;
   };
   const Case cases[] = {
-      {"WIZARD1", 100, 5880, 7180},
-      {"WIZARD3", 100, 5600 - 600, 7000 - 400},
-      {"WIZARD3", 500, 5600 - 2100, 7000 - 1400},
+      {"WIZARD1", Language::English, 5880, 7180},
+      {"WIZARD3", Language::English, 5600 - 600, 7000 - 400},
+      {"WIZARD3", Language::Italian, 5600 - 2100, 7000 - 1400},
   };
   for (const Case& c : cases) {
     WizardRun run({std::string("GUITYPE:") + c.style}, {}, c.language,
@@ -636,7 +642,7 @@ TEST(WizardInformation, CancelSitsLeftOfBackOnTheEnlargedScreen) {
 TEST(WizardInformation, BackRestoresTheFirstScreen) {
   for (const char* style : {"WIZARD2", "WIZARD3"}) {
     SCOPED_TRACE(style);
-    WizardRun run({std::string("GUITYPE:") + style, "SHOWANIMATION:1"}, {}, 100,
+    WizardRun run({std::string("GUITYPE:") + style, "SHOWANIMATION:1"}, {}, Language::English,
                   {"<DISCLAIMER>", "Text", "</DISCLAIMER>"});
     run.Load();
     const ui::Form before = run.form();
@@ -705,7 +711,7 @@ TEST(WizardInformation, FileOfTheLanguageElseTheDefaultFile) {
     Lines section = {"<DISCLAIMER>"};
     section.insert(section.end(), c.disclaimer.begin(), c.disclaimer.end());
     section.push_back("</DISCLAIMER>");
-    WizardRun run({}, {}, 100, section);
+    WizardRun run({}, {}, Language::English, section);
     for (const auto& [path, content] : c.files) run.windows.AddFile(path, content);
     run.Load();
     EXPECT_EQ(run.Click("cmdGoNext"), c.exit);
@@ -912,8 +918,8 @@ TEST(WizardCancel, EndsAtOnceBeforeTheInstall) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WizardRun run({std::string("GUITYPE:") + c.style}, {"OPENURLINSTALL:http://x.test/"}, 100,
-                  {"<DISCLAIMER>", "Text", "</DISCLAIMER>"});
+    WizardRun run({std::string("GUITYPE:") + c.style}, {"OPENURLINSTALL:http://x.test/"},
+                  Language::English, {"<DISCLAIMER>", "Text", "</DISCLAIMER>"});
     Lines web;
     run.ctx.finishingActions.OpenWebPage = [&](RunContext&, const std::string& url, bool) {
       web.push_back(url);
@@ -1042,23 +1048,26 @@ TEST(WizardCancel, WritesTheCancelToTheLogAndIgnoresASecondCancel) {
 TEST(WizardUpgrade, FolderModesOfAnUpgradeThatFoundTheOldVersion) {
   struct Case {
     int mode;
-    int language;
+    Language language;
     std::string instructions;
     bool changeLink;
     std::string path;
   };
   const Case cases[] = {
-      {1, 100, "This wizard found Old App on your computer. It will be upgraded and located in:",
-       true, kDefaultFolder},
-      {2, 100, "This wizard found Old App on your computer. It will be upgraded and located in:",
-       false, kDefaultFolder},
-      {3, 100,
+      {1, Language::English,
+       "This wizard found Old App on your computer. It will be upgraded and located in:", true,
+       kDefaultFolder},
+      {2, Language::English,
+       "This wizard found Old App on your computer. It will be upgraded and located in:", false,
+       kDefaultFolder},
+      {3, Language::English,
        "This wizard found Old App on your computer in the following folder. It will be upgraded.",
        false, "D:\\Old"},
-      {3, 200, "Cet assistant a trouvé Old App. Il sera mis à jour.", false, "D:\\Old"},
+      {3, Language::French, "Cet assistant a trouvé Old App. Il sera mis à jour.", false,
+       "D:\\Old"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.language));
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(MessageBase(c.language)));
     WizardRun run({}, {}, c.language);
     run.ctx.State.Type = SetupType::Patch;
     run.ctx.Settings.UpgradeFolderMode = static_cast<int16_t>(c.mode);
@@ -1168,7 +1177,7 @@ TEST(WizardChangeFolder, TheChosenFolderBecomesTheInstallFolder) {
 
 TEST(WizardChangeFolder, NoticesBeforeTheFolderWindow) {
   WizardRun run({"MSGONFOLDERCHANGE:Keep the default, please."});
-  run.ctx.State.InstallRights = 2;
+  run.ctx.State.InstallRights = InstallRights::CurrentUser;
   run.Load();
   run.folderChoice = {true, ""};
   run.Click("lblChangeSelFolder");
@@ -1184,7 +1193,8 @@ TEST(WizardChangeFolder, NoticesBeforeTheFolderWindow) {
 // ------------------------------------------------------------------------------
 
 TEST(ShowWizard, InstallsThroughTheRealStepsAndEndsFromTheFinishScreen) {
-  WizardRun run({"SHOWANIMATION:1"}, {"OPENPROGRAM:a.txt"}, 100, {}, {"a.txt<TO><PROGRAMFOLDER>"});
+  WizardRun run({"SHOWANIMATION:1"}, {"OPENPROGRAM:a.txt"}, Language::English, {},
+                {"a.txt<TO><PROGRAMFOLDER>"});
   run.windows.AddFile("C:\\dist\\a.txt", "A");
   run.ctx.engineHooks.Sleep = [&](RunContext&, uint32_t ms) { run.windows.tickCount += ms; };
   Lines opened;
