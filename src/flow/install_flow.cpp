@@ -155,6 +155,13 @@ std::pair<double, char> SizeParts(const std::string& text) {
 
 bool SmallUnit(char unit) { return unit == 'B' || unit == 'K'; }
 
+// The end of a cancelled install: the window's last step, the notice, the end.
+[[noreturn]] void EndCancelled(RunContext& ctx, const std::function<void()>& beforeNotice) {
+  if (beforeNotice) beforeNotice();
+  ShowNotice(ctx, Message(ctx, msg::UserCancelled));
+  EndSetup(ctx);
+}
+
 bool Upgrade(const RunContext& ctx) {
   return ctx.State.Type == SetupType::Patch && ctx.Settings.DeclaredType != SetupType::Patch;
 }
@@ -470,17 +477,12 @@ void InstallFlow::CancelRunningInstall(const std::function<void()>& beforeNotice
   WriteLogText(ctx, "");
   WriteLogText(ctx, kInstallFailedLine);
 
-  auto endWithNotice = [&] {
-    if (beforeNotice) beforeNotice();
-    ShowNotice(ctx, Message(ctx, msg::UserCancelled));
-    EndSetup(ctx);
-  };
   if (ctx.Run.RollbackByUninstaller && !ctx.Run.UninstallFile.empty()) {
     const std::string command = ctx.State.ProgramPath + "\\" + ctx.Settings.UninstallerFileName +
                                 " " + ctx.Run.UninstallFile + kUninstallAutomatic;
     CloseInstallLog(ctx);
     DeleteInstallLog(ctx);
-    if (ctx.platform.RunAndWait(command)) endWithNotice();
+    if (ctx.platform.RunAndWait(command)) EndCancelled(ctx, beforeNotice);
     // The uninstaller could not be started: the roll-back still removes
     // the copied files.
   }
@@ -489,7 +491,7 @@ void InstallFlow::CancelRunningInstall(const std::function<void()>& beforeNotice
   CloseInstallLog(ctx);
   DeleteInstallLog(ctx);
   RollBack(ctx);
-  endWithNotice();
+  EndCancelled(ctx, beforeNotice);
 }
 
 void InstallFlow::Fail(uint32_t number, const std::string& description) {
