@@ -169,7 +169,7 @@ void AddWindowsAndUser(RunContext& ctx, Lines& out) {
   out.push_back(std::string("Running Under 64-Bit Windows: ") + (ctx.Os.Is64Bit ? "Yes" : "No"));
   if (Contains(Upper(s.NoInstall), "ALL32BIT")) out.push_back("THIS IS A 64-BIT OS ONLY INSTALL!");
   out.push_back(std::string("Requires Elevated Admin Priviledges on Windows 7/Vista/2008: ") +
-                (ctx.State.RequiresElevatedAdmin ? "YES" : "NO or N/A"));
+                (ctx.State.RunElevated ? "YES" : "NO or N/A"));
   out.push_back("Windows folder detected: " + f.WindowsFolder);
   if (ctx.Os.Is64Bit) {
     out.push_back("System folder detected (64-bit): " + f.SystemFolder);

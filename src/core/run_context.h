@@ -124,9 +124,10 @@ struct InstallState {
   // The effective setup type: the declared TYPE:, or "Patch" for an upgrade
   // that found the earlier installation it works on.
   SetupType Type = SetupType::Application;
-  // The header's "requires elevated admin" line: REQUIREDADMIN: or a run
-  // that was not started by the bootstrapper.
-  bool RequiresElevatedAdmin = false;
+  // Programs are started with the setup's own (elevated) rights:
+  // REQUIRESELEVATEDADMIN:, or a run that no non-elevated launcher started
+  // (no "/BS", and not the diagnostic run). The log header reports it.
+  bool RunElevated = false;
   std::string thelet;             // the drive letter chosen in the main window
   nyx::InstallRights InstallRights = nyx::InstallRights::AllUsers;
   bool AdminAccount = true;

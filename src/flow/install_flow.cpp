@@ -240,7 +240,7 @@ void InstallFlow::LoadSteps() {
     if (HasSwitch(ctx.CommandLine, Switch::CurrentUser)) SwitchLinkScope(ctx, 1);
     if (HasSwitch(ctx.CommandLine, Switch::AllUsers)) SwitchLinkScope(ctx, 2);
   }
-  s.RequiresElevatedAdmin = set.RequiresElevatedAdmin ||
+  s.RunElevated = set.RequiresElevatedAdmin ||
                             (!HasSwitch(ctx.CommandLine, Switch::Diag) &&
                              !HasSwitch(ctx.CommandLine, Switch::Bootstrapper));
 

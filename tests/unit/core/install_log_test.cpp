@@ -473,7 +473,7 @@ TEST(WriteLogHeader, ElevationAndProgramFilesRows) {
   };
   for (const auto& c : cases) {
     HeaderRun r;
-    r.ctx.State.RequiresElevatedAdmin = c.elevated;
+    r.ctx.State.RunElevated = c.elevated;
     r.ctx.Folders.ProgramFilesFolder = c.programFiles;
     r.ctx.State.progpath = c.progpath;
     const Lines header = r.Header();

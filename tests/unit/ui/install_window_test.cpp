@@ -106,7 +106,7 @@ TEST(InstallWindow, LoadComputesTheDefaultFolder) {
   EXPECT_EQ(run.form()["Dir1"].items,
             (std::vector<std::string>{"C:\\", "Program Files", "BASIC", "COMMON"}));
   EXPECT_EQ(run.form()["Dir1"].value, 1);
-  EXPECT_TRUE(run.ctx.State.RequiresElevatedAdmin);
+  EXPECT_TRUE(run.ctx.State.RunElevated);
   EXPECT_TRUE(run.NoticeTexts().empty());
 }
 
