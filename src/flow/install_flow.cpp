@@ -240,9 +240,8 @@ void InstallFlow::LoadSteps() {
     if (HasSwitch(ctx.CommandLine, Switch::CurrentUser)) SwitchLinkScope(ctx, 1);
     if (HasSwitch(ctx.CommandLine, Switch::AllUsers)) SwitchLinkScope(ctx, 2);
   }
-  s.RunElevated = set.RequiresElevatedAdmin ||
-                            (!HasSwitch(ctx.CommandLine, Switch::Diag) &&
-                             !HasSwitch(ctx.CommandLine, Switch::Bootstrapper));
+  s.RunElevated = set.RequiresElevatedAdmin || (!HasSwitch(ctx.CommandLine, Switch::Diag) &&
+                                                !HasSwitch(ctx.CommandLine, Switch::Bootstrapper));
 
   // The definition presets the link choices; the windows show them.
   InstallChoices& c = s.Choices;
