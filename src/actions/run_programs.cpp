@@ -67,7 +67,8 @@ ProgramPlace SplitCommandLine(RunContext& ctx, std::string& command,
                               const std::string& baseFolder) {
   if (command.empty() || baseFolder.empty()) return {};
   if (StartsWithOneBackslash(command)) command.erase(0, 1);
-  const bool relative = command.empty() || (command[0] != '\\' && (command.size() < 2 || command[1] != ':'));
+  const bool relative =
+      command.empty() || (command[0] != '\\' && (command.size() < 2 || command[1] != ':'));
   if (relative) command = WithoutTrailingBackslash(baseFolder) + "\\" + command;
 
   // The program ends at a three-letter extension followed by a blank; only

@@ -994,7 +994,7 @@ TEST(WizardCancel, RollsBackRemovingTheLogFirst) {
 
 TEST(WizardCancel, AfterTheUninstallDataTheUninstallerRemovesTheInstall) {
   const std::string command =
-      "C:\\Program Files\\App\\Uninstall-App.exe C:\\Program Files\\App\\NYXun.dat /AUTO";
+      "\"C:\\Program Files\\App\\Uninstall-App.exe\" C:\\Program Files\\App\\NYXun.dat /AUTO";
   CancelledRun run(true, true);
   run.windows.runAndWait = [&](const std::string&) {
     run.events.push_back(std::string("uninstaller") +
