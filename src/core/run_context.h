@@ -46,6 +46,8 @@ struct InstallRun {
   // statements this attempt carried out.
   std::vector<std::string> UninstallFileList;
   std::vector<std::string> UninstallRegistryList;
+  // This attempt's copy of the RUNPROGRAMS commands, folders filled in.
+  std::vector<RunEntry> RunEntries;
   bool AbortInstall = false;
   bool CancelAllowed = false;
   // Progress steps for the wizard's activity bar: SHOWPROGRESSBAR: and the

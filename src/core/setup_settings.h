@@ -42,6 +42,12 @@ struct UpgradeFileEntry {
   std::string NewPath;
 };
 
+// One RUNPROGRAMS command, in file order.
+struct RunEntry {
+  std::string Command;  // a program or document path, optionally with arguments
+  bool Wait = true;     // false: start it and go on ("<NOWAIT>")
+};
+
 // GUITYPE:, as the windows use it; WIZARD4 to WIZARD6 are the third style
 // with the variants below. Another value shows no window at all.
 enum class WizardStyle { Wizard1, Wizard2, Wizard3, Classic, Unknown };
@@ -146,6 +152,7 @@ struct SetupSettings {
   std::vector<UpgradeFileEntry> UpgradeFiles;
   std::vector<std::string> UninstallFiles;     // UNINSTALLFILES lines
   std::vector<std::string> UninstallRegistry;  // UNINSTALLREGISTRY statements
+  std::vector<RunEntry> RunEntries;            // RUNPROGRAMS commands
 
   // --- derived ---
   std::string ProgramFileStem;

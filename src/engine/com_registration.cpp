@@ -21,12 +21,6 @@ bool CallEntryPoint(RunContext& ctx, const std::string& path, const char* entryP
          DllCallResult::Completed;
 }
 
-// regsvr32 takes every blank-separated word of its command line as a file
-// to register, so a path with blanks is quoted; others go as they are.
-std::string ServerArgument(const std::string& path) {
-  if (path.find(' ') == std::string::npos || path.front() == '"') return path;
-  return '"' + path + '"';
-}
 
 // True when regsvr32 was started and has ended; its exit code is not looked
 // at, as a server that cannot register itself is accepted by the callers.
@@ -34,7 +28,9 @@ bool RunRegistrationProgram(RunContext& ctx, const std::string& systemFolder,
                             const char* switches, const std::string& path) {
   const std::string program = systemFolder + kRegistrationProgram;
   if (!FileExists(ctx, program)) return false;
-  return ctx.platform.RunAndWait(program + switches + ServerArgument(path)).has_value();
+  // regsvr32 takes every blank-separated word as a file to register.
+  return ctx.platform.RunAndWait(CommandLineWord(program) + switches + CommandLineWord(path))
+      .has_value();
 }
 
 }  // namespace

@@ -239,6 +239,11 @@ void InsertInInstallDestinations(RunContext& ctx) {
     e.Destination = Replaced(e.Destination, kProgramFolderKeyword, ctx.State.ProgramPath);
 }
 
+void InsertInRunCommands(RunContext& ctx) {
+  for (RunEntry& e : ctx.Run.RunEntries)
+    e.Command = Replaced(e.Command, kProgramFolderKeyword, ctx.State.ProgramPath);
+}
+
 // The parsed values stay as written; this attempt's folder goes into its own
 // copies, so that a retry into another folder resolves them afresh.
 void InsertInFinishingValues(RunContext& ctx) {
@@ -260,6 +265,7 @@ void InsertInFinishingValues(RunContext& ctx) {
 using SecondPassStep = void (*)(RunContext&);
 constexpr SecondPassStep kSecondPassSteps[] = {
     InsertInInstallDestinations,
+    InsertInRunCommands,
     InsertInFinishingValues,
 };
 

@@ -1,5 +1,6 @@
 #include "flow/install_driver.h"
 
+#include "actions/run_programs.h"
 #include "base/text.h"
 #include "engine/file_copy.h"
 #include "engine/file_routines.h"
@@ -146,6 +147,7 @@ void RunInstall(RunContext& ctx) {
   ctx.Run.UpgradeFiles = ctx.Settings.UpgradeFiles;
   ctx.Run.UninstallFileList = ctx.Settings.UninstallFiles;
   ctx.Run.UninstallRegistryList = ctx.Settings.UninstallRegistry;
+  ctx.Run.RunEntries = ctx.Settings.RunEntries;
 
   // 1-2: flags, the log and its header.
   // Without the wizard there is no activity bar to move.
@@ -230,7 +232,7 @@ void RunInstall(RunContext& ctx) {
   Progress(ctx);
   ctx.Run.CancelAllowed = true;
   ctx.Run.RollbackByUninstaller = true;
-  Framed(ctx, "Processing Run Program items", [] {});
+  Framed(ctx, "Processing Run Program items", [&] { RunPrograms(ctx); });
 
   // 29-32: records, the end (no restore point was made to finalize).
   WriteLogLine(ctx, " - END Program Installation");

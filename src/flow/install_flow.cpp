@@ -477,8 +477,10 @@ void InstallFlow::CancelRunningInstall(const std::function<void()>& beforeNotice
   WriteLogText(ctx, kInstallFailedLine);
 
   if (ctx.Run.RollbackByUninstaller && !ctx.Run.UninstallFile.empty()) {
-    const std::string command = ctx.State.ProgramPath + "\\" + ctx.Settings.UninstallerFileName +
-                                " " + ctx.Run.UninstallFile + kUninstallAutomatic;
+    const std::string uninstaller =
+        WithoutTrailingBackslash(ctx.State.ProgramPath) + "\\" + ctx.Settings.UninstallerFileName;
+    const std::string command =
+        CommandLineWord(uninstaller) + " " + ctx.Run.UninstallFile + kUninstallAutomatic;
     CloseInstallLog(ctx);
     DeleteInstallLog(ctx);
     if (ctx.platform.RunAndWait(command)) EndCancelled(ctx, beforeNotice);

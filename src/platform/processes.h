@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,26 @@ namespace nyx {
 
 // How calling a DLL's entry point on a worker thread ended.
 enum class DllCallResult { Completed, NotLoaded, NoEntryPoint, TimedOut };
+
+// A program the setup started and waits for in slices, so that the caller
+// can let window messages run between them.
+class StartedProgram {
+ public:
+  virtual ~StartedProgram() = default;
+  // Waits at most `timeoutMs` for the program to end, returning earlier when
+  // input or window messages arrive for the setup; true once it has ended.
+  virtual bool WaitForEnd(uint32_t timeoutMs) = 0;
+  // The exit code once the program has ended.
+  virtual uint32_t ExitCode() = 0;
+};
+
+// A path as one word of a command line that the setup builds: quoted when it
+// holds a blank, so that Windows does not take its first part for the
+// program ("C:\Program.exe") or an argument.
+inline std::string CommandLineWord(const std::string& path) {
+  if (path.find(' ') == std::string::npos || path.front() == '"') return path;
+  return '"' + path + '"';
+}
 
 class Processes {
  public:
@@ -20,6 +41,9 @@ class Processes {
   // Starts a command line in a normal window and returns at once, without
   // waiting for it; false when it could not be started.
   virtual bool StartProgram(const std::string& commandLine) = 0;
+  // Starts a command line in a normal, focused window without waiting and
+  // keeps hold of the process; nullptr when it could not be started.
+  virtual std::unique_ptr<StartedProgram> StartWatchedProgram(const std::string& commandLine) = 0;
   // Loads a DLL, calls its exported entry point (no arguments) on a worker
   // thread and waits at most `timeoutMs` for it to return.
   virtual DllCallResult CallDllEntryPoint(const std::string& path, const std::string& entryPoint,

@@ -14,6 +14,12 @@ class Shell {
   // A shell special folder by its id (0x1A application data, ...); nullopt
   // when the shell cannot name it.
   virtual std::optional<std::string> SpecialFolder(int id) = 0;
+
+  // --- documents ---
+  // Opens a file with the shell's default verb for its type, no parameters,
+  // `workingFolder` current for the program that opens it, in a normal
+  // window; false when the shell could not open it.
+  virtual bool OpenDocument(const std::string& path, const std::string& workingFolder) = 0;
 };
 
 }  // namespace nyx

@@ -29,12 +29,6 @@ constexpr char kAnimationPictureName[] = "NYXTEMP.GIF";
 
 constexpr char kNotepadName[] = "notepad.exe";
 
-// A path as one word of a command line: quoted when it holds a blank, so
-// that Windows does not take its first part for the program or a folder.
-std::string CommandWord(const std::string& path) {
-  return path.find(' ') == std::string::npos ? path : '"' + path + '"';
-}
-
 void ReadStartupValues(RunContext& ctx) {
   Platform& p = ctx.platform;
   ctx.Flags.Timer1Running = false;
@@ -99,7 +93,7 @@ void PrepareAnimationSupport(RunContext& ctx) {
   const std::string beside =
       WithoutTrailingBackslash(ctx.SetupFolder) + "\\" + kAnimationSupportName;
   const std::string program = p.FileExists(beside) ? beside : ExtractAnimationSupport(ctx);
-  if (!program.empty()) p.RunAndWait(CommandWord(program) + " " + system);
+  if (!program.empty()) p.RunAndWait(CommandLineWord(program) + " " + system);
   const bool ready = !system.empty() && !ctx.Folders.TempFolder.empty() &&
                      p.FileExists(system + "\\" + kAnimationControlName) &&
                      p.FileExists(ctx.Folders.TempFolder + "\\" + kAnimationPictureName);
@@ -169,7 +163,8 @@ void RunDiagnostic(RunContext& ctx) {
   CloseInstallLog(ctx);
   const std::string notepad = ctx.Folders.SystemFolder + "\\" + kNotepadName;
   if (!ctx.Folders.SystemFolder.empty() && ctx.platform.FileExists(notepad))
-    ctx.platform.StartProgram(CommandWord(notepad) + " " + CommandWord(ctx.Log.LogFilePath));
+    ctx.platform.StartProgram(CommandLineWord(notepad) + " " +
+                              CommandLineWord(ctx.Log.LogFilePath));
   EndSetup(ctx);
 }
 

@@ -392,7 +392,8 @@ std::optional<uint32_t> FakeWindows::RunAndWait(const std::string& commandLine) 
 
 bool FakeWindows::StartProgram(const std::string& commandLine) {
   programsStarted.push_back(commandLine);
-  return true;
+  launches.push_back("start|" + commandLine + "|" + currentFolder_);
+  return !unstartable.count(commandLine);
 }
 
 DllCallResult FakeWindows::CallDllEntryPoint(const std::string& path,

@@ -53,6 +53,12 @@ class FakeWindows : public Platform {
   // Answers of RunAndWait and CallDllEntryPoint, by command line / path.
   std::function<std::optional<uint32_t>(const std::string&)> runAndWait;
   std::function<DllCallResult(const std::string&, const std::string&)> callDll;
+  // Programs started to be waited for (StartWatchedProgram) take their exit
+  // code from runAndWait too (nullopt: cannot be started) and run for this
+  // many waits before they end. Command lines in `unstartable` cannot be
+  // started by StartProgram either.
+  int waitsBeforeEnd = 0;
+  std::set<std::string> unstartable;
 
   void AddFile(const std::string& path, const Bytes& content, uint32_t attributes = attr::Archive);
   void AddFolder(const std::string& path);
@@ -74,6 +80,11 @@ class FakeWindows : public Platform {
   std::vector<std::string> commandsRun;        // RunAndWait command lines
   std::vector<std::string> programsStarted;    // StartProgram command lines
   std::vector<std::string> dllCalls;           // "path|entry point"
+  // Every program started or document opened, as "wait|command|current
+  // folder", "start|command|current folder" or "open|document|working
+  // folder"; and the time limit of every wait on a started program.
+  std::vector<std::string> launches;
+  std::vector<uint32_t> waitTimeouts;
   std::vector<std::pair<std::string, std::string>> movesAtRestart;
   std::vector<std::string> Files() const;      // every file, as created
   std::vector<std::string> Folders() const;    // every folder, upper-cased
@@ -159,6 +170,9 @@ class FakeWindows : public Platform {
   void ShowMessageBox(const std::string& text, const std::string& title,
                       MessageBoxIcon icon) override;
   [[noreturn]] void ExitProcess(int exitCode) override { throw ProcessExited{exitCode}; }
+  // fake_processes.cpp
+  std::unique_ptr<StartedProgram> StartWatchedProgram(const std::string& commandLine) override;
+  bool OpenDocument(const std::string& path, const std::string& workingFolder) override;
 
  private:
   struct File {

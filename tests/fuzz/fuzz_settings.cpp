@@ -1,11 +1,13 @@
 // Feeds arbitrary definitions to both passes of the settings parser, the
-// folder keyword passes and the INSTALL section reader. Every input must
-// either parse or end the run through its notice or error box.
+// folder keyword passes and the INSTALL and RUNPROGRAMS section readers.
+// Every input must either parse or end the run through its notice or error
+// box.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "fake/test_context.h"
+#include "actions/run_programs.h"
 #include "engine/folders.h"
 #include "engine/install_section.h"
 #include "core/languages.h"
@@ -22,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (run.ctx.Definition.LineCount() > nyx::kMaxDefinitionLines) return 0;
   nyx::BuildSectionIndex(run.ctx.Definition);
   run.ctx.sectionReaders.Install = nyx::ReadInstallSection;
+  run.ctx.sectionReaders.RunPrograms = nyx::ReadRunProgramsSection;
   run.ctx.State.InitCurrentDir = "C:\\dist";
   run.windows.specialFolders[0x1A] = "C:\\Users\\me\\AppData\\Roaming";
   try {

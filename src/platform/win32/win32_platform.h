@@ -77,6 +77,11 @@ class Win32Platform final : public Platform {
                       MessageBoxIcon icon) override;
   [[noreturn]] void ExitProcess(int exitCode) override;
 
+  // Programs the setup waits for while window messages run, and documents
+  // opened through the shell (win32_programs.cpp).
+  std::unique_ptr<StartedProgram> StartWatchedProgram(const std::string& commandLine) override;
+  bool OpenDocument(const std::string& path, const std::string& workingFolder) override;
+
  private:
   // The path a file call opens, in UTF-16. The x64 build maps it as WOW64
   // redirection maps the x86 build's paths while redirection is on.

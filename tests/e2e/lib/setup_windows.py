@@ -56,13 +56,14 @@ def folder_text(m, caption):
     return edits[0].text
 
 
-def install_now(m, run, caption, observe=None, timeout_s=120):
+def install_now(m, run, caption, observe=None, timeout_s=120, completion=None):
     """Clicks Install Now in the Install window `caption` and answers the
     windows that follow: the disclaimer (Install), the create-folder question
     (Yes) and the completion window (OK, screenshot "completion"). Returns
     "installed" when the run ended after the completion window, or "notice"
     with the notice still open. `observe(window)` sees each other window of
-    the setup once, as it appears."""
+    the setup once, as it appears; `completion(window)` sees the completion
+    window before its OK is clicked."""
     m.driver.click(caption, INSTALL_NOW)
     seen = set()
     deadline = time.monotonic() + timeout_s
@@ -76,6 +77,8 @@ def install_now(m, run, caption, observe=None, timeout_s=120):
                 m.driver.wait_gone(CREATE_FOLDER)
             elif w.text == SUCCESS:
                 m.screenshot("completion", w)
+                if completion:
+                    completion(w)
                 m.driver.click(SUCCESS, OK)
                 return "installed"
             elif w.text == NOTICE:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "actions/run_programs.h"
 #include "engine/install_section.h"
 #include "fake/test_context.h"
 #include "core/messages.h"
@@ -69,6 +70,7 @@ struct WizardRun : TestRun {
     host.screenWidth = 800;
     ParseSettings(ctx, ParsePass::Early);
     if (!installLines.empty()) ctx.sectionReaders.Install = ReadInstallSection;
+    ctx.sectionReaders.RunPrograms = ReadRunProgramsSection;
     flow.Load();
     wizard = std::make_unique<ui::WizardWindow>(flow, Recorders());
   }
@@ -998,7 +1000,7 @@ TEST(WizardCancel, RollsBackRemovingTheLogFirst) {
 
 TEST(WizardCancel, AfterTheUninstallDataTheUninstallerRemovesTheInstall) {
   const std::string command =
-      "C:\\Program Files\\App\\Uninstall-App.exe C:\\Program Files\\App\\NYXun.dat /AUTO";
+      "\"C:\\Program Files\\App\\Uninstall-App.exe\" C:\\Program Files\\App\\NYXun.dat /AUTO";
   CancelledRun run(true, true);
   run.windows.runAndWait = [&](const std::string&) {
     run.events.push_back(std::string("uninstaller") +

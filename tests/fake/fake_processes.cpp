@@ -1,0 +1,45 @@
+// The fake Windows' programs that the setup waits for while it lets window
+// messages run, and documents opened through the shell.
+#include "fake/fake_windows.h"
+
+namespace nyx::test {
+
+namespace {
+
+// Ends after a set number of waits, with its scripted exit code.
+class FakeStartedProgram final : public StartedProgram {
+ public:
+  FakeStartedProgram(FakeWindows& windows, uint32_t exitCode, int waits)
+      : windows_(windows), exitCode_(exitCode), waitsLeft_(waits) {}
+  bool WaitForEnd(uint32_t timeoutMs) override {
+    windows_.waitTimeouts.push_back(timeoutMs);
+    if (waitsLeft_ == 0) return true;
+    --waitsLeft_;
+    return false;
+  }
+  uint32_t ExitCode() override { return exitCode_; }
+
+ private:
+  FakeWindows& windows_;
+  uint32_t exitCode_;
+  int waitsLeft_;
+};
+
+}  // namespace
+
+std::unique_ptr<StartedProgram> FakeWindows::StartWatchedProgram(const std::string& commandLine) {
+  commandsRun.push_back(commandLine);
+  launches.push_back("wait|" + commandLine + "|" + CurrentFolder());
+  const std::optional<uint32_t> exitCode =
+      runAndWait ? runAndWait(commandLine) : std::optional<uint32_t>(0);
+  if (!exitCode || unstartable.count(commandLine)) return nullptr;
+  return std::make_unique<FakeStartedProgram>(*this, *exitCode, waitsBeforeEnd);
+}
+
+// The shell opens only a document that exists.
+bool FakeWindows::OpenDocument(const std::string& path, const std::string& workingFolder) {
+  launches.push_back("open|" + path + "|" + workingFolder);
+  return !path.empty() && FileExists(path);
+}
+
+}  // namespace nyx::test
