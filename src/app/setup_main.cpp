@@ -5,6 +5,7 @@
 #include <new>
 
 #include "actions/run_programs.h"
+#include "actions/finishing_actions.h"
 #include "base/error_numbers.h"
 #include "engine/install_section.h"
 #include "platform/win32/win32_platform.h"
@@ -68,6 +69,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ctx.showSplash = ShowSplash;
   ctx.engineHooks.Sleep = [](nyx::RunContext&, uint32_t ms) { ::Sleep(ms); };
   ctx.sectionReaders.Install = nyx::ReadInstallSection;
+  nyx::WireFinishingActions(ctx);
   ctx.sectionReaders.RunPrograms = nyx::ReadRunProgramsSection;
   Guarded(ctx, [&] { nyx::RunStartup(ctx); });
   // Back here without the splash: a silent run, or SHOWWELCOME: off.

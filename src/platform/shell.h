@@ -20,6 +20,8 @@ class Shell {
   // `workingFolder` current for the program that opens it, in a normal
   // window; false when the shell could not open it.
   virtual bool OpenDocument(const std::string& path, const std::string& workingFolder) = 0;
+  // The program that the shell opens `document` with; nullopt when none.
+  virtual std::optional<std::string> FindExecutableFor(const std::string& document) = 0;
 };
 
 }  // namespace nyx

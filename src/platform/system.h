@@ -98,6 +98,13 @@ class SystemServices {
   virtual void SetApplicationTitle(const std::string& title) = 0;
   virtual void ShowMessageBox(const std::string& text, const std::string& title,
                               MessageBoxIcon icon) = 0;
+
+  // --- Connection and restart --------------------------------------------------
+  // True when Windows reports a connection to the Internet (and not offline).
+  virtual bool IsConnected() = 0;
+  // Enables the shutdown privilege and asks Windows to restart; false when
+  // the privilege cannot be had or Windows refuses.
+  virtual bool RestartWindows() = 0;
 };
 
 }  // namespace nyx

@@ -2,6 +2,8 @@
 // messages run, and documents opened through the shell.
 #include "fake/fake_windows.h"
 
+#include "base/text.h"
+
 namespace nyx::test {
 
 namespace {
@@ -40,6 +42,23 @@ std::unique_ptr<StartedProgram> FakeWindows::StartWatchedProgram(const std::stri
 bool FakeWindows::OpenDocument(const std::string& path, const std::string& workingFolder) {
   launches.push_back("open|" + path + "|" + workingFolder);
   return !path.empty() && FileExists(path);
+}
+
+}  // namespace nyx::test
+
+namespace nyx::test {
+
+// Only an existing .html document has a program that opens it.
+std::optional<std::string> FakeWindows::FindExecutableFor(const std::string& document) {
+  const std::string upper = Upper(document);
+  const bool html = upper.size() > 5 && upper.compare(upper.size() - 5, 5, ".HTML") == 0;
+  if (!html || !FileExists(document)) return std::nullopt;
+  return htmlHandler;
+}
+
+bool FakeWindows::RestartWindows() {
+  ++restarts;
+  return true;
 }
 
 }  // namespace nyx::test

@@ -53,6 +53,11 @@ class FakeWindows : public Platform {
   // Answers of RunAndWait and CallDllEntryPoint, by command line / path.
   std::function<std::optional<uint32_t>(const std::string&)> runAndWait;
   std::function<DllCallResult(const std::string&, const std::string&)> callDll;
+  // The finishing actions' world: the program that opens .html files, the
+  // connection, and the restarts asked for.
+  std::optional<std::string> htmlHandler;
+  bool connected = true;
+  int restarts = 0;
   // Programs started to be waited for (StartWatchedProgram) take their exit
   // code from runAndWait too (nullopt: cannot be started) and run for this
   // many waits before they end. Command lines in `unstartable` cannot be
@@ -173,6 +178,9 @@ class FakeWindows : public Platform {
   // fake_processes.cpp
   std::unique_ptr<StartedProgram> StartWatchedProgram(const std::string& commandLine) override;
   bool OpenDocument(const std::string& path, const std::string& workingFolder) override;
+  std::optional<std::string> FindExecutableFor(const std::string& document) override;
+  bool IsConnected() override { return connected; }
+  bool RestartWindows() override;
 
  private:
   struct File {

@@ -82,6 +82,11 @@ class Win32Platform final : public Platform {
   std::unique_ptr<StartedProgram> StartWatchedProgram(const std::string& commandLine) override;
   bool OpenDocument(const std::string& path, const std::string& workingFolder) override;
 
+  // Finishing actions: the browser, the connection, the restart.
+  std::optional<std::string> FindExecutableFor(const std::string& document) override;
+  bool IsConnected() override;
+  bool RestartWindows() override;
+
  private:
   // The path a file call opens, in UTF-16. The x64 build maps it as WOW64
   // redirection maps the x86 build's paths while redirection is on.
