@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "actions/registry_section.h"
 #include "engine/install_section.h"
 #include "fake/test_context.h"
 #include "core/settings_parser.h"
@@ -33,6 +34,7 @@ struct Driver {
     ctx.Folders.TempFolder = "C:\\TEMP";
     ctx.Os.PlatformId = 2;
     ctx.sectionReaders.Install = ReadInstallSection;
+    ctx.sectionReaders.Registry = ReadRegistrySection;
     ParseSettings(ctx, ParsePass::Full);
     ctx.State.ProgramPath = "C:\\Program Files\\App";
     w.AddFolder(ctx.State.ProgramPath);

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "actions/registry_section.h"
 #include "engine/install_section.h"
 #include "fake/test_context.h"
 #include "core/messages.h"
@@ -50,6 +51,7 @@ struct Confirmation {
     ctx.Os.PlatformId = 2;
     ctx.LanguageBase = 100;
     ctx.sectionReaders.Install = ReadInstallSection;
+    ctx.sectionReaders.Registry = ReadRegistrySection;
     ParseSettings(ctx, ParsePass::Full);
     w.AddFolder("C:\\Program Files");
     w.AddFolder("C:\\TEMP");
@@ -413,6 +415,7 @@ TEST(InstallFlow, ARetryStartsFromFreshStateAndItsRollBackKeepsTheUsersFile) {
   ctx.Folders.SystemFolder = "C:\\WINDOWS\\system32";
   ctx.Folders.TempFolder = "C:\\TEMP";
   ctx.sectionReaders.Install = ReadInstallSection;
+  ctx.sectionReaders.Registry = ReadRegistrySection;
   w.specialFolders[0x26] = "C:\\Program Files";
   for (const char* folder : {"C:\\Program Files", "C:\\TEMP", "C:\\Data", "C:\\One\\data"})
     w.AddFolder(folder);

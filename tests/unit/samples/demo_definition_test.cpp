@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "base/text.h"
+#include "actions/registry_section.h"
 #include "engine/install_section.h"
 #include "fake/test_context.h"
 #include "format/definition_cipher.h"
@@ -90,6 +91,7 @@ struct DemoSetup : test::TestRun {
     ctx.Folders.SystemFolder = "C:\\WINDOWS\\system32";
     ctx.Folders.TempFolder = "C:\\TEMP";
     ctx.sectionReaders.Install = ReadInstallSection;
+    ctx.sectionReaders.Registry = ReadRegistrySection;
     ctx.installWindowHooks.ListDrives = [](RunContext&) { return Lines{"C"}; };
   }
 

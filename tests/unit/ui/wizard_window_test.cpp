@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "actions/registry_section.h"
 #include "engine/install_section.h"
 #include "fake/test_context.h"
 #include "core/messages.h"
@@ -69,6 +70,7 @@ struct WizardRun : TestRun {
     host.screenWidth = 800;
     ParseSettings(ctx, ParsePass::Early);
     if (!installLines.empty()) ctx.sectionReaders.Install = ReadInstallSection;
+    ctx.sectionReaders.Registry = ReadRegistrySection;
     flow.Load();
     wizard = std::make_unique<ui::WizardWindow>(flow, Recorders());
   }
