@@ -155,7 +155,7 @@ uint32_t FakeWindows::ReadRegistryValue(RegistryRoot root, const std::string& su
 
 uint32_t FakeWindows::CreateRegistryKey(RegistryRoot root, const std::string& subKey,
                                         RegistryView view) {
-  // Refused when the first missing level's parent refuses changes.
+  // Refused when the parent of the first missing level refuses changes.
   std::string p = subKey;
   while (!p.empty() && p.back() == '\\') p.pop_back();
   if (FindRegistryKey(root, p, view)) return kRegistryOk;
@@ -164,7 +164,10 @@ uint32_t FakeWindows::CreateRegistryKey(RegistryRoot root, const std::string& su
     const size_t slash = parent.rfind('\\');
     parent = slash == std::string::npos ? "" : parent.substr(0, slash);
     if (const RegistryKey* k = FindRegistryKey(root, parent, view)) {
-      if (k->denied) return kRegistryAccessDenied;
+      // The roots of the machine's hives and of the users take no new keys.
+      const bool hiveRoot = Normal(parent).empty() && (root == RegistryRoot::LocalMachine ||
+                                                       root == RegistryRoot::Users);
+      if (k->denied || hiveRoot) return kRegistryAccessDenied;
       break;
     }
   }
