@@ -20,6 +20,12 @@ constexpr RootName kRoots[] = {
 
 }  // namespace
 
+const char* RegistryRootName(RegistryRoot root) {
+  for (const RootName& r : kRoots)
+    if (r.root == root) return r.name;
+  return "HKEY_LOCAL_MACHINE";
+}
+
 RegistryKeyPath ParseRegistryKey(const std::string& key) {
   const std::string upper = Upper(key);
   for (const RootName& r : kRoots) {

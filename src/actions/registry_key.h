@@ -19,4 +19,7 @@ struct RegistryKeyPath {
 // subkey of HKEY_LOCAL_MACHINE, used as written.
 RegistryKeyPath ParseRegistryKey(const std::string& key);
 
+// The name of a root as the statements write it ("HKEY_LOCAL_MACHINE", ...).
+const char* RegistryRootName(RegistryRoot root);
+
 }  // namespace nyx

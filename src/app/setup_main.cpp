@@ -6,6 +6,7 @@
 
 #include "actions/run_programs.h"
 #include "actions/finishing_actions.h"
+#include "actions/registry_section.h"
 #include "base/error_numbers.h"
 #include "engine/install_section.h"
 #include "platform/win32/win32_platform.h"
@@ -71,6 +72,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ctx.sectionReaders.Install = nyx::ReadInstallSection;
   nyx::WireFinishingActions(ctx);
   ctx.sectionReaders.RunPrograms = nyx::ReadRunProgramsSection;
+  ctx.sectionReaders.Registry = nyx::ReadRegistrySection;
   Guarded(ctx, [&] { nyx::RunStartup(ctx); });
   // Back here without the splash: a silent run, or SHOWWELCOME: off.
   HandOff(ctx);

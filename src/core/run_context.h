@@ -48,6 +48,9 @@ struct InstallRun {
   std::vector<std::string> UninstallRegistryList;
   // This attempt's copy of the RUNPROGRAMS commands, folders filled in.
   std::vector<RunEntry> RunEntries;
+  // This attempt's registry statements: the REGISTRY section's, then those
+  // that the file type associations add.
+  RegistryStatements Registry;
   bool AbortInstall = false;
   bool CancelAllowed = false;
   // Progress steps for the wizard's activity bar: SHOWPROGRESSBAR: and the
@@ -239,6 +242,8 @@ struct RunContext {
   InstallRun Run;
   SystemFacts Facts;
   AudioPlayback Audio;
+  // The registry view that the registry helpers use (SelectRegistryView).
+  RegistryView RegistryViewInForce = RegistryView::Bits32;
 
   // Shows a notice window, modally. Wired by the program to the notice
   // window; the window logic lives above this layer.

@@ -26,6 +26,35 @@ struct FileTypeAssociation {
   std::string Icon;
 };
 
+// The condition of a SETKEYVALUE: statement without "<IF>".
+constexpr char kNoCondition[] = "9P9P9P9P9P9P9P9P9P9P9P9P9P9P9P9PLLLLKJGB";
+
+// One DELETEVALUE: statement of the REGISTRY section.
+struct DeleteValueStatement {
+  std::string Key;        // as written, with its root name
+  std::string ValueName;  // "(DEFAULT)" in any case names the default value
+};
+
+// One SETKEYVALUE: statement of the REGISTRY section.
+struct SetKeyValueStatement {
+  std::string Key;
+  std::string ValueName;
+  std::string Data;
+  std::string Type = "STRING";  // upper-cased: STRING or DWORD; anything else is refused
+  std::string Condition = kNoCondition;
+  std::string UsingFile;        // blank: the data is used as written
+  int16_t LineNumber = 1;       // the line of UsingFile that replaces the data
+  std::string Line;             // the statement as the log shows it
+};
+
+// The REGISTRY section's statements by kind, each list in file order.
+struct RegistryStatements {
+  std::vector<DeleteValueStatement> DeleteValues;
+  std::vector<std::string> DeleteKeys;  // keys as written
+  std::vector<std::string> CreateKeys;
+  std::vector<SetKeyValueStatement> SetKeyValues;
+};
+
 // One file line of the INSTALL section, or a support entry of the driver.
 struct InstallEntry {
   std::string Source;
@@ -153,6 +182,7 @@ struct SetupSettings {
   std::vector<std::string> UninstallFiles;     // UNINSTALLFILES lines
   std::vector<std::string> UninstallRegistry;  // UNINSTALLREGISTRY statements
   std::vector<RunEntry> RunEntries;            // RUNPROGRAMS commands
+  RegistryStatements Registry;                 // REGISTRY statements
 
   // --- derived ---
   std::string ProgramFileStem;

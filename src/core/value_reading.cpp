@@ -52,6 +52,13 @@ double LeadingNumber(const std::string& text) {
   return length ? ToDouble(text, start, length) : 0.0;
 }
 
+std::optional<double> LeadingNumberIfAny(const std::string& text) {
+  const size_t start = SkipBlanks(text);
+  const size_t length = NumberLength(text, start);
+  if (length == 0) return std::nullopt;
+  return ToDouble(text, start, length);
+}
+
 std::optional<double> WholeTextNumber(const std::string& text) {
   const std::string t = Trim(text);
   const size_t length = NumberLength(t, 0);

@@ -12,6 +12,9 @@ namespace nyx {
 // The number at the start of `text` after leading blanks; 0 when none.
 double LeadingNumber(const std::string& text);
 
+// The number at the start of `text` after leading blanks; nullopt when none.
+std::optional<double> LeadingNumberIfAny(const std::string& text);
+
 // `text` as a number when all of it (blanks around it aside) is one.
 std::optional<double> WholeTextNumber(const std::string& text);
 

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "engine/file_routines.h"
 #include "core/install_log.h"
+#include "core/registry_helpers.h"
 #include "core/run_context.h"
 #include "core/shutdown.h"
 
@@ -244,6 +245,17 @@ void InsertInRunCommands(RunContext& ctx) {
     e.Command = Replaced(e.Command, kProgramFolderKeyword, ctx.State.ProgramPath);
 }
 
+// DELETEVALUE value names; SETKEYVALUE value names, data, conditions and
+// using-files (the keys keep what the first pass made of them).
+void InsertInRegistryStatements(RunContext& ctx) {
+  const std::string& folder = ctx.State.ProgramPath;
+  for (DeleteValueStatement& s : ctx.Run.Registry.DeleteValues)
+    s.ValueName = Replaced(s.ValueName, kProgramFolderKeyword, folder);
+  for (SetKeyValueStatement& s : ctx.Run.Registry.SetKeyValues)
+    for (std::string* text : {&s.ValueName, &s.Data, &s.Condition, &s.UsingFile})
+      *text = Replaced(*text, kProgramFolderKeyword, folder);
+}
+
 // The parsed values stay as written; this attempt's folder goes into its own
 // copies, so that a retry into another folder resolves them afresh.
 void InsertInFinishingValues(RunContext& ctx) {
@@ -258,14 +270,14 @@ void InsertInFinishingValues(RunContext& ctx) {
 // that are not read yet join at their place as they are built:
 //   after the INSTALL destinations: UPGRADEFILES old paths, then new paths;
 //   LINKS targets and icon files; RUNPROGRAMS command lines;
-//   UNINSTALLRUNPROGRAMS lines; DELETEVALUE value names; SETKEYVALUE value
-//   names, data, conditions and source files; UNINSTALLFILES lines (through
+//   UNINSTALLRUNPROGRAMS lines; UNINSTALLFILES lines (through
 //   UninstallFileLineWithFolders); UNINSTALLREGISTRY lines;
 //   then the OPENPROGRAM:, OPENREADME: and ARPICON: values.
 using SecondPassStep = void (*)(RunContext&);
 constexpr SecondPassStep kSecondPassSteps[] = {
     InsertInInstallDestinations,
     InsertInRunCommands,
+    InsertInRegistryStatements,
     InsertInFinishingValues,
 };
 
@@ -341,8 +353,7 @@ void ResolveProgramFilesFolders(RunContext& ctx) {
   KnownFolders& f = ctx.Folders;
   f.ProgramFilesFolder = Settled(SpecialFolderPath(ctx, kProgramFilesId));
   f.CommonFilesFolder = Settled(SpecialFolderPath(ctx, kCommonFilesId));
-  const RegistryView view =
-      ctx.Settings.InstallAs64Bit && ctx.Os.Is64Bit ? RegistryView::Bits64 : RegistryView::Bits32;
+  const RegistryView view = SelectRegistryView(ctx, RegistryViewRule::General);
 
   // The registry names the folder as the chosen view sees it: a value that
   // names no folder empties it; a missing value leaves it alone.

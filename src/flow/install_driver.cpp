@@ -1,6 +1,8 @@
 #include "flow/install_driver.h"
 
 #include "actions/run_programs.h"
+#include "actions/file_types.h"
+#include "actions/registry_statements.h"
 #include "base/text.h"
 #include "engine/file_copy.h"
 #include "engine/file_routines.h"
@@ -8,6 +10,7 @@
 #include "format/definition_format.h"
 #include "core/command_line.h"
 #include "core/install_log.h"
+#include "core/registry_helpers.h"
 #include "core/run_context.h"
 #include "core/shutdown.h"
 
@@ -92,6 +95,30 @@ void StopForExistingFiles(RunContext& ctx) {
   ctx.State.DoingTheInstall = false;
 }
 
+// Step 24: the REGISTRY section's statements by kind, in the view of the
+// statement rule; the run's view again afterwards.
+void ProcessRegistry(RunContext& ctx) {
+  const bool registry64 =
+      SelectRegistryView(ctx, RegistryViewRule::Statements) == RegistryView::Bits64;
+  WriteLogLine(ctx, " - BEGIN Processing Registry");
+  WriteLogLine(ctx, registry64 ? " - Processing Registry as 64-Bit" : " - Processing Registry as 32-Bit");
+  const struct {
+    const char* kind;
+    void (*run)(RunContext&);
+  } runners[] = {{"DeleteValue", RunDeleteValueStatements},
+                 {"DeleteKey", RunDeleteKeyStatements},
+                 {"CreateKey", RunCreateKeyStatements},
+                 {"SetKeyValue", RunSetKeyValueStatements}};
+  for (const auto& r : runners) {
+    WriteLogLine(ctx, std::string(" - BEGIN Processing Registry ") + r.kind + " Statements");
+    r.run(ctx);
+    WriteLogLine(ctx, std::string(" - END Processing Registry ") + r.kind + " Statements");
+  }
+  WriteLogLine(ctx, " - END Processing Registry");
+  WriteLogText(ctx, "");
+  SelectRegistryView(ctx, RegistryViewRule::General);
+}
+
 }  // namespace
 
 void PrepareUninstaller(RunContext& ctx) {
@@ -148,14 +175,16 @@ void RunInstall(RunContext& ctx) {
   ctx.Run.UninstallFileList = ctx.Settings.UninstallFiles;
   ctx.Run.UninstallRegistryList = ctx.Settings.UninstallRegistry;
   ctx.Run.RunEntries = ctx.Settings.RunEntries;
+  ctx.Run.Registry = ctx.Settings.Registry;
 
-  // 1-2: flags, the log and its header.
+  // 1-2: flags, the log and its header, the file types as registry statements.
   // Without the wizard there is no activity bar to move.
   ctx.Run.ProgressBarOn = ctx.Settings.ShowProgressBar && ctx.Flags.WizardActive;
   ctx.Run.CancelAllowed = true;
   ctx.Run.RollbackByUninstaller = false;
   CreateInstallLog(ctx);
   WriteLogHeader(ctx);
+  AddFileTypeStatements(ctx);
 
   // 3: the chosen folder into the definition's lists.
   WriteLogLine(ctx, " - BEGIN inserting the user chosen program path into the NYXset.dat file");
@@ -171,6 +200,7 @@ void RunInstall(RunContext& ctx) {
   // 7-8: the restore point is decided, but none is made yet, so the log
   // reports no attempt.
   DecideRestorePoint(ctx);
+  SelectRegistryView(ctx, RegistryViewRule::General);
   Progress(ctx);
 
   // 9-12: preinstall prerequisites and upgrade processing.
@@ -213,16 +243,7 @@ void RunInstall(RunContext& ctx) {
   WriteLogText(ctx, "");
   WriteLogLine(ctx, " - END Processing Links");
   WriteLogText(ctx, "");
-  const bool registry64 =
-      ctx.Settings.InstallAs64Bit && ctx.Os.Is64Bit && ctx.Settings.ProcessRegistryAs64Bit;
-  WriteLogLine(ctx, " - BEGIN Processing Registry");
-  WriteLogLine(ctx, registry64 ? " - Processing Registry as 64-Bit" : " - Processing Registry as 32-Bit");
-  for (const char* kind : {"DeleteValue", "DeleteKey", "CreateKey", "SetKeyValue"}) {
-    WriteLogLine(ctx, std::string(" - BEGIN Processing Registry ") + kind + " Statements");
-    WriteLogLine(ctx, std::string(" - END Processing Registry ") + kind + " Statements");
-  }
-  WriteLogLine(ctx, " - END Processing Registry");
-  WriteLogText(ctx, "");
+  ProcessRegistry(ctx);
   Framed(ctx, "Putting Uninstall info in Add/Remove Programs", [] {});
   // The program's manifest is not read yet: the step has only its frame.
   WriteLogLine(ctx, " - BEGIN OpenProgram requestedExecutionLevel Processing");

@@ -60,46 +60,6 @@ void FakeWindows::AddFolder(const std::string& path) {
     folders_.insert(Key(f));
 }
 
-void FakeWindows::AddRegistryKey(RegistryRoot root, const std::string& key, RegistryView view) {
-  registry_.insert(std::to_string(int(root)) + "|" + std::to_string(int(view)) + "|" + Upper(key));
-}
-
-namespace {
-std::string RegistryName(RegistryRoot root, const std::string& key, RegistryView view) {
-  return std::to_string(int(root)) + "|" + std::to_string(int(view)) + "|" + Upper(key);
-}
-}  // namespace
-
-void FakeWindows::AddRegistryString(RegistryRoot root, const std::string& key,
-                                    const std::string& name, const std::string& value,
-                                    RegistryView view) {
-  AddRegistryKey(root, key, view);
-  registryStrings_[RegistryName(root, key, view) + "|" + Upper(name)] = value;
-}
-
-std::optional<std::string> FakeWindows::RegistryString(RegistryRoot root,
-                                                       const std::string& subKey,
-                                                       const std::string& valueName,
-                                                       RegistryView view) {
-  auto it = registryStrings_.find(RegistryName(root, subKey, view) + "|" + Upper(valueName));
-  if (it == registryStrings_.end()) return std::nullopt;
-  return it->second;
-}
-
-void FakeWindows::AddRegistryNumber(RegistryRoot root, const std::string& key,
-                                    const std::string& name, uint32_t value, RegistryView view) {
-  AddRegistryKey(root, key, view);
-  registryNumbers_[RegistryName(root, key, view) + "|" + Upper(name)] = value;
-}
-
-std::optional<uint32_t> FakeWindows::RegistryNumber(RegistryRoot root, const std::string& subKey,
-                                                    const std::string& valueName,
-                                                    RegistryView view) {
-  auto it = registryNumbers_.find(RegistryName(root, subKey, view) + "|" + Upper(valueName));
-  if (it == registryNumbers_.end()) return std::nullopt;
-  return it->second;
-}
-
 std::string FakeWindows::ErrorText(uint32_t number) {
   static const std::map<uint32_t, std::string> kTexts = {
       {2, "The system cannot find the file specified."},
@@ -377,14 +337,6 @@ bool FakeWindows::RevertFsRedirection() {
   return true;
 }
 
-bool FakeWindows::SetRegistryString(RegistryRoot root, const std::string& subKey,
-                                    const std::string& valueName, const std::string& value,
-                                    bool expandable, RegistryView view) {
-  AddRegistryString(root, subKey, valueName, value, view);
-  if (expandable) expandableValues.insert(Upper(subKey) + "|" + Upper(valueName));
-  return true;
-}
-
 std::optional<uint32_t> FakeWindows::RunAndWait(const std::string& commandLine) {
   commandsRun.push_back(commandLine);
   return runAndWait ? runAndWait(commandLine) : std::optional<uint32_t>(0);
@@ -418,12 +370,6 @@ bool FakeWindows::SetCurrentFolder(const std::string& path) {
   if (!folders_.count(Key(p)) && Key(p).size() > 2) return false;
   currentFolder_ = p;
   return true;
-}
-
-bool FakeWindows::RegistryKeyExists(RegistryRoot root, const std::string& subKey,
-                                    RegistryView view) {
-  return registry_.count(std::to_string(int(root)) + "|" + std::to_string(int(view)) + "|" +
-                         Upper(subKey)) > 0;
 }
 
 std::optional<std::string> FakeWindows::ShortPathName(const std::string& path) {

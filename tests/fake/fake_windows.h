@@ -72,6 +72,12 @@ class FakeWindows : public Platform {
                          const std::string& value, RegistryView view = RegistryView::Bits32);
   void AddRegistryNumber(RegistryRoot root, const std::string& key, const std::string& name,
                          uint32_t value, RegistryView view = RegistryView::Bits32);
+  // A value of any kind; the key and its parents are made as needed.
+  void AddRegistryValue(RegistryRoot root, const std::string& key, const std::string& name,
+                        const ::nyx::RegistryValue& value, RegistryView view = RegistryView::Bits32);
+  // Every change to this key (values, subkeys, its deletion) is refused.
+  void DenyRegistryChanges(RegistryRoot root, const std::string& key,
+                           RegistryView view = RegistryView::Bits32);
   void MakeFolderReadOnly(const std::string& path);  // creating files there fails
   void MarkInUse(const std::string& path);           // deleting the file fails
   // Loads the string table of a resource script (lines `id "text"`).
@@ -93,15 +99,19 @@ class FakeWindows : public Platform {
   std::vector<std::pair<std::string, std::string>> movesAtRestart;
   std::vector<std::string> Files() const;      // every file, as created
   std::vector<std::string> Folders() const;    // every folder, upper-cased
-  std::optional<std::string> RegistryValue(RegistryRoot root, const std::string& key,
-                                           const std::string& name,
-                                           RegistryView view = RegistryView::Bits32) {
-    return RegistryString(root, key, name, view);
-  }
+  // The registry as a 32-bit setup sees it on 64-bit Windows: HKEY_CLASSES_ROOT,
+  // HKEY_LOCAL_MACHINE\SOFTWARE\* and HKEY_CURRENT_USER\Software\Classes\* are
+  // kept apart per view, everything else is shared (as Windows and Wine do).
+  // The views stay apart when the fake plays 32-bit Windows too: the setup
+  // asks for the 64-bit view only on 64-bit Windows.
+  std::optional<::nyx::RegistryValue> StoredRegistryValue(
+      RegistryRoot root, const std::string& key, const std::string& name,
+      RegistryView view = RegistryView::Bits32) const;
+  // The keys of a view under a root (as created, parents first).
+  std::vector<std::string> RegistryKeys(RegistryRoot root, RegistryView view) const;
   std::vector<std::string> messageBoxes;       // "title|text"
   std::vector<std::string> soundCalls;         // "wave:<path>", "stop", "mci:<command>"
   std::string applicationTitle;
-  std::set<std::string> expandableValues;  // "KEY|NAME" written as REG_EXPAND_SZ
   int commonControlsInitialised = 0;
 
   // Platform
@@ -164,6 +174,18 @@ class FakeWindows : public Platform {
   std::optional<uint32_t> RegistryNumber(RegistryRoot root, const std::string& subKey,
                                          const std::string& valueName,
                                          RegistryView view) override;
+  uint32_t ReadRegistryValue(RegistryRoot root, const std::string& subKey,
+                             const std::string& valueName, RegistryView view,
+                             ::nyx::RegistryValue& value) override;
+  uint32_t CreateRegistryKey(RegistryRoot root, const std::string& subKey,
+                             RegistryView view) override;
+  uint32_t WriteRegistryValue(RegistryRoot root, const std::string& subKey,
+                              const std::string& valueName, const ::nyx::RegistryValue& value,
+                              RegistryView view) override;
+  uint32_t DeleteRegistryValue(RegistryRoot root, const std::string& subKey,
+                               const std::string& valueName, RegistryView view) override;
+  uint32_t DeleteRegistryKey(RegistryRoot root, const std::string& parent,
+                             const std::string& child, RegistryView view) override;
   std::optional<uint16_t> SystemDefaultLanguageId() override { return systemLanguageId; }
   uint32_t TickCount() override { return tickCount; }
   std::optional<std::string> ShortPathName(const std::string& path) override;
@@ -205,9 +227,22 @@ class FakeWindows : public Platform {
   std::set<std::string> readOnlyFolders_;
   std::map<std::string, uint32_t> folderAttributes_;
   std::set<std::string> inUse_;
-  std::set<std::string> registry_;
-  std::map<std::string, std::string> registryStrings_;
-  std::map<std::string, uint32_t> registryNumbers_;
+  // The registry (fake_registry.cpp): keys by root, view part and upper-cased
+  // path; values by upper-cased name.
+  struct RegistryKey {
+    RegistryRoot root;
+    std::string path;  // as first created
+    std::string part;  // "32", "64" or "shared"
+    std::map<std::string, std::pair<std::string, ::nyx::RegistryValue>> values;
+    bool denied = false;
+  };
+  static std::string RegistryId(RegistryRoot root, const std::string& path, RegistryView view);
+  RegistryKey* FindRegistryKey(RegistryRoot root, const std::string& path, RegistryView view);
+  const RegistryKey* FindRegistryKey(RegistryRoot root, const std::string& path,
+                                     RegistryView view) const;
+  RegistryKey& MakeRegistryKey(RegistryRoot root, const std::string& path, RegistryView view);
+  std::map<std::string, RegistryKey> registry_;
+  std::vector<std::string> registryOrder_;  // ids in order of creation
   std::string currentFolder_ = "C:\\";
 };
 

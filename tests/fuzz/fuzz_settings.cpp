@@ -9,6 +9,7 @@
 #include "fake/test_context.h"
 #include "actions/run_programs.h"
 #include "engine/folders.h"
+#include "actions/registry_section.h"
 #include "engine/install_section.h"
 #include "core/languages.h"
 #include "core/settings_parser.h"
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nyx::BuildSectionIndex(run.ctx.Definition);
   run.ctx.sectionReaders.Install = nyx::ReadInstallSection;
   run.ctx.sectionReaders.RunPrograms = nyx::ReadRunProgramsSection;
+  run.ctx.sectionReaders.Registry = nyx::ReadRegistrySection;
   run.ctx.State.InitCurrentDir = "C:\\dist";
   run.windows.specialFolders[0x1A] = "C:\\Users\\me\\AppData\\Roaming";
   try {

@@ -9,29 +9,13 @@
 
 #include "platform/win32/text_convert.h"
 #include "platform/win32/win32_helpers.h"
+#include "platform/win32/win32_registry.h"
 
 namespace nyx::win32 {
 
 namespace {
 
 std::wstring g_title = L"Setup";
-
-HKEY RootKey(RegistryRoot root) {
-  switch (root) {
-    case RegistryRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
-    case RegistryRoot::CurrentUser: return HKEY_CURRENT_USER;
-    case RegistryRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
-    case RegistryRoot::Users: return HKEY_USERS;
-  }
-  return HKEY_LOCAL_MACHINE;
-}
-
-// The access flag that selects a registry view. Only 64-bit Windows knows the
-// views (older Windows refuses the flags).
-REGSAM ViewFlag(RegistryView view, bool on64BitWindows) {
-  if (!on64BitWindows) return 0;
-  return view == RegistryView::Bits32 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
-}
 
 }  // namespace
 

@@ -55,6 +55,19 @@ class Win32Platform final : public Platform {
                                          RegistryView view) override;
   bool SetRegistryString(RegistryRoot root, const std::string& subKey, const std::string& valueName,
                          const std::string& value, bool expandable, RegistryView view) override;
+  // The registry statements' calls (win32_registry.cpp).
+  uint32_t ReadRegistryValue(RegistryRoot root, const std::string& subKey,
+                             const std::string& valueName, RegistryView view,
+                             RegistryValue& value) override;
+  uint32_t CreateRegistryKey(RegistryRoot root, const std::string& subKey,
+                             RegistryView view) override;
+  uint32_t WriteRegistryValue(RegistryRoot root, const std::string& subKey,
+                              const std::string& valueName, const RegistryValue& value,
+                              RegistryView view) override;
+  uint32_t DeleteRegistryValue(RegistryRoot root, const std::string& subKey,
+                               const std::string& valueName, RegistryView view) override;
+  uint32_t DeleteRegistryKey(RegistryRoot root, const std::string& parent,
+                             const std::string& child, RegistryView view) override;
   std::optional<uint32_t> RunAndWait(const std::string& commandLine) override;
   bool StartProgram(const std::string& commandLine) override;
   DllCallResult CallDllEntryPoint(const std::string& path, const std::string& entryPoint,

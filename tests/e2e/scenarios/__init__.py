@@ -10,3 +10,4 @@ from . import startup_handoff  # noqa: F401
 from . import wizard_install  # noqa: F401
 from . import classic_install  # noqa: F401
 from . import run_programs  # noqa: F401
+from . import registry  # noqa: F401

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "actions/run_programs.h"
+#include "actions/registry_section.h"
 #include "engine/install_section.h"
 #include "fake/test_context.h"
 #include "core/settings_parser.h"
@@ -35,6 +36,7 @@ struct Driver {
     ctx.Os.PlatformId = 2;
     ctx.sectionReaders.Install = ReadInstallSection;
     ctx.sectionReaders.RunPrograms = ReadRunProgramsSection;
+    ctx.sectionReaders.Registry = ReadRegistrySection;
     ParseSettings(ctx, ParsePass::Full);
     ctx.State.ProgramPath = "C:\\Program Files\\App";
     w.AddFolder(ctx.State.ProgramPath);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "actions/run_programs.h"
+#include "actions/registry_section.h"
 #include "engine/install_section.h"
 #include "fake/test_context.h"
 #include "flow/install_flow.h"
@@ -86,6 +87,7 @@ TEST(InstallFlow, ACompleteInstallWithoutAnyWindowWritesTheWizardsLog) {
   RunContext& ctx = run.ctx;
   ctx.sectionReaders.Install = ReadInstallSection;  // as setup.exe wires it
   ctx.sectionReaders.RunPrograms = ReadRunProgramsSection;
+  ctx.sectionReaders.Registry = ReadRegistrySection;
   RunStartup(ctx);
   InstallFlow flow(ctx);  // the create-folder question is answered Yes
   flow.Load();

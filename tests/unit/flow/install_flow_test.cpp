@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "actions/run_programs.h"
+#include "actions/registry_section.h"
 #include "engine/install_section.h"
 #include "fake/test_context.h"
 #include "core/messages.h"
@@ -52,6 +53,7 @@ struct Confirmation {
     ctx.Language = Language::English;
     ctx.sectionReaders.Install = ReadInstallSection;
     ctx.sectionReaders.RunPrograms = ReadRunProgramsSection;
+    ctx.sectionReaders.Registry = ReadRegistrySection;
     ParseSettings(ctx, ParsePass::Full);
     w.AddFolder("C:\\Program Files");
     w.AddFolder("C:\\TEMP");
@@ -421,6 +423,7 @@ TEST(InstallFlow, ARetryStartsFromFreshStateAndItsRollBackKeepsTheUsersFile) {
   ctx.Folders.TempFolder = "C:\\TEMP";
   ctx.sectionReaders.Install = ReadInstallSection;
   ctx.sectionReaders.RunPrograms = ReadRunProgramsSection;
+  ctx.sectionReaders.Registry = ReadRegistrySection;
   w.specialFolders[0x26] = "C:\\Program Files";
   for (const char* folder : {"C:\\Program Files", "C:\\TEMP", "C:\\Data", "C:\\One\\data"})
     w.AddFolder(folder);

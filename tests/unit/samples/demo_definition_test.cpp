@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "actions/run_programs.h"
+#include "actions/registry_section.h"
 #include "engine/install_section.h"
 #include "fake/test_context.h"
 #include "format/definition_cipher.h"
@@ -92,6 +93,7 @@ struct DemoSetup : test::TestRun {
     ctx.Folders.TempFolder = "C:\\TEMP";
     ctx.sectionReaders.Install = ReadInstallSection;
     ctx.sectionReaders.RunPrograms = ReadRunProgramsSection;
+    ctx.sectionReaders.Registry = ReadRegistrySection;
     ctx.installWindowHooks.ListDrives = [](RunContext&) { return Lines{"C"}; };
   }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "actions/run_programs.h"
+#include "actions/registry_section.h"
 #include "engine/install_section.h"
 #include "fake/test_context.h"
 #include "core/messages.h"
@@ -71,6 +72,7 @@ struct WizardRun : TestRun {
     ParseSettings(ctx, ParsePass::Early);
     if (!installLines.empty()) ctx.sectionReaders.Install = ReadInstallSection;
     ctx.sectionReaders.RunPrograms = ReadRunProgramsSection;
+    ctx.sectionReaders.Registry = ReadRegistrySection;
     flow.Load();
     wizard = std::make_unique<ui::WizardWindow>(flow, Recorders());
   }

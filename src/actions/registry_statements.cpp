@@ -1,0 +1,271 @@
+#include "actions/registry_statements.h"
+
+#include <cmath>
+#include <exception>
+#include <vector>
+
+#include "actions/registry_key.h"
+#include "base/text.h"
+#include "core/install_log.h"
+#include "core/registry_helpers.h"
+#include "core/run_context.h"
+#include "core/value_reading.h"
+
+namespace nyx {
+
+namespace {
+
+constexpr char kSuccess[] = " - Success";
+constexpr char kFailed[] = " - Failed";
+constexpr char kAlreadyExists[] = " - Failed/key already exists";
+constexpr char kUpgradePath[] = "<UPGRADEPATH>";
+
+// The root and subkey of a statement's key; a key on HKEY_CLASSES_ROOT asks
+// for the shell to learn of changed file associations.
+RegistryKeyPath ResolveKey(RunContext& ctx, const std::string& key) {
+  RegistryKeyPath path = ParseRegistryKey(key);
+  if (path.root == RegistryRoot::ClassesRoot) ctx.Flags.ShellRefreshRequest = true;
+  return path;
+}
+
+// "(DEFAULT)" in any case names the key's default value.
+std::string ValueName(const std::string& written) {
+  return Upper(written) == "(DEFAULT)" ? std::string() : written;
+}
+
+// Runs one statement; an unexpected error fails it and the next one follows.
+template <typename Statement>
+void Guarded(RunContext& ctx, Statement statement) {
+  try {
+    statement();
+  } catch (const std::exception&) {
+    WriteLogLine(ctx, kFailed);
+  }
+}
+
+// Text that a SETKEYVALUE: line cannot carry back unchanged: a line break
+// would end the line, a marker or keyword would be read as part of the
+// statement (or as another statement) by the uninstaller.
+bool FitsInStatementLine(const std::string& text) {
+  if (text.find_first_of("\r\n") != std::string::npos) return false;
+  const std::string upper = Upper(text);
+  for (const char* marker : {"<TYPE>", "<IF>", "<USING>", "<LINENUM>", "CREATEKEY:", "DELETEKEY:",
+                             "DELETEVALUE:", "SETKEYVALUE:"})
+    if (Contains(upper, marker)) return false;
+  return true;
+}
+
+std::string SignedText(uint32_t number) { return std::to_string(static_cast<int32_t>(number)); }
+
+// The undo record that puts an existing value back. A value the statement
+// syntax cannot carry (another kind, or text that does not fit in a line)
+// comes back empty.
+std::string RestoreRecord(const std::string& key, const std::string& name, const RegistryRead& old) {
+  const std::string head = "SETKEYVALUE:" + key + "<VALUE>" + name + "<TO>";
+  if (old.status != 0) return head;
+  if (old.value.type == RegistryValueType::Number)
+    return head + SignedText(old.value.number) + "<TYPE>DWORD";
+  return FitsInStatementLine(old.value.text) ? head + old.value.text : head;
+}
+
+bool Upgrading(const RunContext& ctx) {
+  return ctx.State.Type == SetupType::Patch && ctx.Settings.DeclaredType != SetupType::Patch;
+}
+
+// Every `marker` (matched in any case) replaced by `with`.
+std::string ReplacedIgnoringCase(std::string text, const std::string& marker,
+                                 const std::string& with) {
+  for (size_t at = 0; (at = Upper(text).find(marker, at)) != std::string::npos; at += with.size())
+    text.replace(at, marker.size(), with);
+  return text;
+}
+
+bool ContainsText(const std::string& text, const std::string& part, bool ignoreCase) {
+  return ignoreCase ? Contains(Upper(text), Upper(part)) : Contains(text, part);
+}
+
+// Whether a conditional SETKEYVALUE: writes. A value of another kind counts
+// as present, so "<NOTEXIST>" never writes over it, but it has no text to
+// compare.
+bool ConditionMet(RunContext& ctx, const SetKeyValueStatement& s, bool dword,
+                  const RegistryRead& old) {
+  std::string condition = s.Condition;
+  bool ignoreCase = false;
+  if (Contains(Upper(condition), kUpgradePath) && Upgrading(ctx)) {
+    condition = ReplacedIgnoringCase(condition, kUpgradePath, ctx.State.OldInstallFolder);
+    ignoreCase = true;
+  }
+  const std::string upper = Upper(condition);
+  const bool present = old.status == 0 || old.status == kOtherKind;
+  if (upper == "<NOTEXIST>") return !present;
+  if (!present) return false;
+  if (upper == "<EXIST>") return true;
+  if (old.status != 0) return false;
+  const std::string existing = old.value.type == RegistryValueType::Number
+                                   ? SignedText(old.value.number)
+                                   : old.value.text;
+  if (!dword) return ContainsText(existing, condition, ignoreCase);
+  const auto n = ReadRegistryNumber(condition);
+  return n && Contains(existing, std::to_string(*n));
+}
+
+// The line of a using-file that replaces the data: line `lineNumber` (at
+// least the first), or the last line when the file is shorter; nullopt when
+// the file cannot be read. Lines are in the system code page.
+std::optional<std::string> LineOfFile(RunContext& ctx, const std::string& path, int lineNumber) {
+  const auto bytes = ctx.platform.ReadWholeFile(path);
+  if (!bytes) return std::nullopt;
+  const std::string text = ctx.platform.AnsiToUtf8(*bytes);
+  std::string line;
+  size_t at = 0;
+  for (int read = 0; at < text.size() && read < std::max(lineNumber, 1); ++read) {
+    const size_t end = text.find_first_of("\r\n", at);
+    line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (end == std::string::npos) {
+      at = text.size();
+    } else {
+      at = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+  }
+  return Trim(line);
+}
+
+void DeleteValue(RunContext& ctx, const DeleteValueStatement& s) {
+  WriteLogLine(ctx, " - DELETEVALUE:" + s.Key + "<VALUE>" + s.ValueName);
+  const RegistryKeyPath key = ResolveKey(ctx, s.Key);
+  const std::string name = ValueName(s.ValueName);
+  const RegistryRead old = ReadRegistryValue(ctx, key.root, key.subKey, name);
+  if (DeleteRegistryValue(ctx, key.root, key.subKey, name) != kRegistryOk) {
+    WriteLogLine(ctx, kFailed);
+    return;
+  }
+  WriteLogLine(ctx, kSuccess);
+  ctx.Run.UninstallRegistryList.push_back(RestoreRecord(s.Key, name, old));
+}
+
+void DeleteKey(RunContext& ctx, const std::string& written) {
+  WriteLogLine(ctx, " - DELETEKEY:" + written);
+  const RegistryKeyPath key = ResolveKey(ctx, written);
+  const size_t slash = key.subKey.rfind('\\');
+  const std::string parent = slash == std::string::npos ? "" : key.subKey.substr(0, slash);
+  const std::string child = slash == std::string::npos ? key.subKey : key.subKey.substr(slash + 1);
+  if (DeleteRegistryKey(ctx, key.root, parent, child) != kRegistryOk) {
+    WriteLogLine(ctx, kFailed);
+    return;
+  }
+  WriteLogLine(ctx, kSuccess);
+  ctx.Run.UninstallRegistryList.push_back("CREATEKEY:" + written);
+}
+
+void CreateKey(RunContext& ctx, const std::string& written) {
+  WriteLogLine(ctx, " - CREATEKEY:" + written);
+  const RegistryKeyPath key = ResolveKey(ctx, written);
+  // Each level is the text before one backslash; the last is the whole subkey.
+  std::vector<std::string> levels;
+  for (size_t at = key.subKey.find('\\'); at != std::string::npos; at = key.subKey.find('\\', at + 1))
+    levels.push_back(key.subKey.substr(0, at));
+  levels.push_back(key.subKey);
+  size_t firstMissing = 0;
+  while (firstMissing < levels.size() && RegistryKeyExists(ctx, key.root, levels[firstMissing]))
+    ++firstMissing;
+  if (firstMissing == levels.size()) {
+    WriteLogLine(ctx, kAlreadyExists);
+    return;
+  }
+  if (CreateRegistryKey(ctx, key.root, key.subKey) != kRegistryOk) {
+    WriteLogLine(ctx, kFailed);
+    return;
+  }
+  WriteLogLine(ctx, kSuccess);
+  const std::string root = RegistryRootName(key.root);
+  for (size_t i = firstMissing; i < levels.size(); ++i)
+    ctx.Run.UninstallRegistryList.push_back("DELETEKEY:" + root + "\\" + levels[i]);
+}
+
+void SetKeyValue(RunContext& ctx, const SetKeyValueStatement& s) {
+  WriteLogLine(ctx, " - " + s.Line);
+  const RegistryKeyPath key = ResolveKey(ctx, s.Key);
+  const std::string name = ValueName(s.ValueName);
+  const bool dword = s.Type == "DWORD";
+  if (!dword && s.Type != "STRING") {
+    WriteLogLine(ctx, kFailed);
+    return;
+  }
+  std::string data = s.Data;
+  if (!Trim(s.UsingFile).empty())
+    data = LineOfFile(ctx, s.UsingFile, s.LineNumber).value_or(data);
+  std::optional<int32_t> number;
+  if (dword && !(number = ReadRegistryNumber(data))) {
+    WriteLogLine(ctx, kFailed);  // a DWORD that is no number is not written
+    return;
+  }
+  const RegistryRead old = ReadRegistryValue(ctx, key.root, key.subKey, name);
+  if (s.Condition != kNoCondition && !ConditionMet(ctx, s, dword, old)) {
+    WriteLogLine(ctx, kFailed);
+    return;
+  }
+  const uint32_t result = dword ? WriteRegistryNumber(ctx, key.root, key.subKey, name, *number)
+                                : WriteRegistryText(ctx, key.root, key.subKey, name, data);
+  if (result != kRegistryOk) {
+    WriteLogLine(ctx, kFailed);
+    return;
+  }
+  WriteLogLine(ctx, kSuccess);
+  const bool existed = old.status == 0 || old.status == kOtherKind;
+  ctx.Run.UninstallRegistryList.push_back(
+      existed ? RestoreRecord(s.Key, name, old) : "DELETEVALUE:" + s.Key + "<VALUE>" + name);
+}
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+}  // namespace
+
+std::optional<int32_t> ReadRegistryNumber(const std::string& text) {
+  const std::string t = Trim(text);
+  if (t.empty()) return 0;
+  if (t.size() >= 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h')) {
+    size_t i = 2;
+    while (i < t.size() && t[i] == '0') ++i;
+    uint64_t value = 0;
+    size_t digits = 0;
+    bool any = i > 2;
+    for (; i < t.size() && IsHexDigit(t[i]); ++i, ++digits) {
+      any = true;
+      if (digits == 8) return std::nullopt;
+      const char c = t[i];
+      value = value * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    if (!any) return std::nullopt;
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+  }
+  const auto n = LeadingNumberIfAny(t);
+  if (!n || !std::isfinite(*n)) return std::nullopt;
+  const double rounded = std::nearbyint(*n);  // the default mode rounds half to even
+  if (rounded < -2147483648.0 || rounded > 4294967295.0) return std::nullopt;
+  if (rounded > 2147483647.0) return static_cast<int32_t>(static_cast<uint32_t>(rounded));
+  return static_cast<int32_t>(rounded);
+}
+
+void RunDeleteValueStatements(RunContext& ctx) {
+  for (const DeleteValueStatement& s : ctx.Run.Registry.DeleteValues)
+    Guarded(ctx, [&] { DeleteValue(ctx, s); });
+}
+
+void RunDeleteKeyStatements(RunContext& ctx) {
+  for (const std::string& key : ctx.Run.Registry.DeleteKeys)
+    Guarded(ctx, [&] { DeleteKey(ctx, key); });
+}
+
+void RunCreateKeyStatements(RunContext& ctx) {
+  for (const std::string& key : ctx.Run.Registry.CreateKeys)
+    Guarded(ctx, [&] { CreateKey(ctx, key); });
+}
+
+void RunSetKeyValueStatements(RunContext& ctx) {
+  for (const SetKeyValueStatement& s : ctx.Run.Registry.SetKeyValues)
+    Guarded(ctx, [&] { SetKeyValue(ctx, s); });
+}
+
+}  // namespace nyx
