@@ -2,10 +2,23 @@
 // documents and change notifications).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace nyx {
+
+// What a shell link (.lnk) holds. Empty texts are not set.
+struct ShellLinkSpec {
+  std::string LinkPath;  // the .lnk file to write
+  std::string Target;
+  std::string WorkingFolder;
+  std::string Arguments;
+  std::string IconFile;
+  int32_t IconIndex = 0;
+  int32_t ShowCommand = 5;  // 3 maximised, 7 minimised, 5 normal
+  std::string Description;
+};
 
 class Shell {
  public:
@@ -14,6 +27,10 @@ class Shell {
   // A shell special folder by its id (0x1A application data, ...); nullopt
   // when the shell cannot name it.
   virtual std::optional<std::string> SpecialFolder(int id) = 0;
+
+  // Links: writes a shell link through the shell's own link object (set,
+  // resolved without a window, saved); true when it was saved.
+  virtual bool CreateShellLink(const ShellLinkSpec& link) = 0;
 };
 
 }  // namespace nyx
