@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "actions/links.h"
 #include "base/error_numbers.h"
 #include "engine/install_section.h"
 #include "platform/win32/win32_platform.h"
@@ -67,6 +68,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ctx.showSplash = ShowSplash;
   ctx.engineHooks.Sleep = [](nyx::RunContext&, uint32_t ms) { ::Sleep(ms); };
   ctx.sectionReaders.Install = nyx::ReadInstallSection;
+  ctx.sectionReaders.Links = nyx::ReadLinksSection;
   Guarded(ctx, [&] { nyx::RunStartup(ctx); });
   // Back here without the splash: a silent run, or SHOWWELCOME: off.
   HandOff(ctx);

@@ -7,6 +7,7 @@
 
 #include "fake/test_context.h"
 #include "engine/folders.h"
+#include "actions/links.h"
 #include "engine/install_section.h"
 #include "core/languages.h"
 #include "core/settings_parser.h"
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (run.ctx.Definition.LineCount() > nyx::kMaxDefinitionLines) return 0;
   nyx::BuildSectionIndex(run.ctx.Definition);
   run.ctx.sectionReaders.Install = nyx::ReadInstallSection;
+  run.ctx.sectionReaders.Links = nyx::ReadLinksSection;
   run.ctx.State.InitCurrentDir = "C:\\dist";
   run.windows.specialFolders[0x1A] = "C:\\Users\\me\\AppData\\Roaming";
   try {

@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "actions/links.h"
 #include "engine/install_section.h"
 #include "fake/test_context.h"
 #include "flow/install_flow.h"
@@ -84,6 +85,7 @@ TEST(InstallFlow, ACompleteInstallWithoutAnyWindowWritesTheWizardsLog) {
 
   RunContext& ctx = run.ctx;
   ctx.sectionReaders.Install = ReadInstallSection;  // as setup.exe wires it
+  ctx.sectionReaders.Links = ReadLinksSection;
   RunStartup(ctx);
   InstallFlow flow(ctx);  // the create-folder question is answered Yes
   flow.Load();

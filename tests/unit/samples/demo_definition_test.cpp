@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "base/text.h"
+#include "actions/links.h"
 #include "engine/install_section.h"
 #include "fake/test_context.h"
 #include "format/definition_cipher.h"
@@ -72,6 +73,8 @@ struct DemoSetup : test::TestRun {
   DemoSetup() {
     windows.SetCurrentFolder(kDist);
     windows.rcData[kDefinitionResourceId] = EncipheredDefinition();
+    // The builder embeds the uninstaller, which the uninstall link points to.
+    windows.rcData[kUninstallerResourceId] = "MZ uninstaller stand-in";
     windows.AddFile(std::string(kDist) + "\\" + kProgram, "MZ stand-in");
     for (const auto& [path, content] : SampleFiles())
       windows.AddFile(std::string(kDist) + "\\" + path, content);
@@ -90,6 +93,7 @@ struct DemoSetup : test::TestRun {
     ctx.Folders.SystemFolder = "C:\\WINDOWS\\system32";
     ctx.Folders.TempFolder = "C:\\TEMP";
     ctx.sectionReaders.Install = ReadInstallSection;
+    ctx.sectionReaders.Links = ReadLinksSection;
     ctx.installWindowHooks.ListDrives = [](RunContext&) { return Lines{"C"}; };
   }
 
@@ -206,6 +210,7 @@ TEST(DemoDefinition, InstallsTheSampleAndEveryPathItNamesExists) {
       EXPECT_TRUE(setup.windows.HasFile(setup.Installed(linkTarget))) << link;
     }
   }
+  EXPECT_EQ(setup.windows.shellLinks.size(), links.size()) << "every link is made";
   EXPECT_TRUE(setup.NoticeTexts().empty());
 }
 
