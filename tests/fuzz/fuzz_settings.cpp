@@ -1,13 +1,13 @@
 // Feeds arbitrary definitions to both passes of the settings parser, the
-// folder keyword passes and the INSTALL section reader. Every input must
+// folder keyword passes and the INSTALL and LINKS section readers. Every input must
 // either parse or end the run through its notice or error box.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "actions/links.h"
 #include "fake/test_context.h"
 #include "engine/folders.h"
-#include "actions/links.h"
 #include "engine/install_section.h"
 #include "core/languages.h"
 #include "core/settings_parser.h"
