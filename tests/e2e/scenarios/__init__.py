@@ -9,3 +9,4 @@ from . import folder_tree  # noqa: F401
 from . import startup_handoff  # noqa: F401
 from . import wizard_install  # noqa: F401
 from . import classic_install  # noqa: F401
+from . import links  # noqa: F401
