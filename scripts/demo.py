@@ -97,6 +97,13 @@ def main():
             for w in machine.driver.windows():
                 if w.name == "CreateDir":
                     machine.driver.click("@CreateDir", "@Command1")
+                if w.name == "Notice1":
+                    # A link that could not be made (the uninstall link, while
+                    # the setup carries no uninstaller) is told, then the
+                    # install goes on.
+                    notice = controls(machine, "Notice1")["Label1"].text
+                    say(f"a notice during the install: {notice!r}; clicking OK")
+                    machine.driver.click("@Notice1", "@Command1")
             c = controls(machine, "frmWizard1").get("cmdFinish")
             if c and c.visible:
                 finish = c

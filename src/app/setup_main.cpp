@@ -7,6 +7,7 @@
 #include "actions/run_programs.h"
 #include "actions/finishing_actions.h"
 #include "actions/registry_section.h"
+#include "actions/links.h"
 #include "base/error_numbers.h"
 #include "engine/install_section.h"
 #include "platform/win32/win32_platform.h"
@@ -73,6 +74,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   nyx::WireFinishingActions(ctx);
   ctx.sectionReaders.RunPrograms = nyx::ReadRunProgramsSection;
   ctx.sectionReaders.Registry = nyx::ReadRegistrySection;
+  ctx.sectionReaders.Links = nyx::ReadLinksSection;
   Guarded(ctx, [&] { nyx::RunStartup(ctx); });
   // Back here without the splash: a silent run, or SHOWWELCOME: off.
   HandOff(ctx);

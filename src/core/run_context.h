@@ -38,6 +38,10 @@ struct InstallRun {
   // support entries and the copy fills in the folders.
   std::vector<InstallEntry> Entries;
   std::vector<UpgradeFileEntry> UpgradeFiles;
+  // This attempt's copy of the LINKS entries: the program folder and the
+  // link-scope switches go into it, never into the parsed settings.
+  std::vector<LinkEntry> Links;
+  bool LinkError = false;  // a link could not be created; message 38 at the end
   std::vector<std::string> InstalledFileList;
   std::vector<std::string> CreatedFolders;
   // What the uninstall data removes beyond the installed files: the
@@ -81,7 +85,8 @@ struct InstallRun {
   std::string ArpIcon;
 };
 
-// Whose link locations the definition names (found by the first keyword pass).
+// Whose link locations the definition names, as CheckLinkScope finds them
+// for SHOWLINKCHANGEOPTION:; the windows offer the box of that scope.
 enum class LinkScope { None, AllUsers, CurrentUser };
 
 // What the user chose in the windows, as plain data: the windows show and
@@ -123,6 +128,11 @@ struct InstallState {
   // program folder, deepest first; the uninstaller removes them.
   std::vector<std::string> CreatedFolderList;
   LinkScope Links = LinkScope::None;
+  // The link-scope switches of the load ("/CURRENTUSER" mode 1, "/ALLUSERS"
+  // mode 2) and of the cleared scope box (0: none), decided before the run
+  // and applied to each attempt's own copy of the links, in this order.
+  std::vector<int> LoadLinkScopeSwitches;
+  int BoxLinkScopeSwitch = 0;
   InstallChoices Choices;
   // The wizard's layout at this screen size has no room for the Programs box.
   bool ProgramsLinkBoxHidden = false;

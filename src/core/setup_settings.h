@@ -77,6 +77,17 @@ struct RunEntry {
   bool Wait = true;     // false: start it and go on ("<NOWAIT>")
 };
 
+// One line of the LINKS section; every field is text as the line gives it.
+struct LinkEntry {
+  std::string Target;       // a path, a web address or "<UNINSTALLPROGRAM>"
+  std::string Location;     // a location keyword with a subfolder, or a folder
+  std::string Name;         // the link's file name without extension
+  std::string Arguments;
+  std::string IconFile;     // the Target unless given; empty for a web address
+  std::string IconIndex;    // "0" unless given; empty for a web address
+  std::string ShowCommand = "5";  // "3" maximised, "7" minimised, "5" normal
+};
+
 // GUITYPE:, as the windows use it; WIZARD4 to WIZARD6 are the third style
 // with the variants below. Another value shows no window at all.
 enum class WizardStyle { Wizard1, Wizard2, Wizard3, Classic, Unknown };
@@ -179,6 +190,7 @@ struct SetupSettings {
   // --- sections read by the full pass ---
   std::vector<InstallEntry> InstallEntries;
   std::vector<UpgradeFileEntry> UpgradeFiles;
+  std::vector<LinkEntry> Links;                // LINKS lines, in file order
   std::vector<std::string> UninstallFiles;     // UNINSTALLFILES lines
   std::vector<std::string> UninstallRegistry;  // UNINSTALLREGISTRY statements
   std::vector<RunEntry> RunEntries;            // RUNPROGRAMS commands

@@ -266,16 +266,27 @@ void InsertInFinishingValues(RunContext& ctx) {
   ctx.Run.ArpIcon = Replaced(s.ArpIcon, kProgramFolderKeyword, folder);
 }
 
-// One step per list that may hold <PROGRAMFOLDER>, in this order. The lists
-// that are not read yet join at their place as they are built:
-//   after the INSTALL destinations: UPGRADEFILES old paths, then new paths;
-//   LINKS targets and icon files; RUNPROGRAMS command lines;
-//   UNINSTALLRUNPROGRAMS lines; UNINSTALLFILES lines (through
-//   UninstallFileLineWithFolders); UNINSTALLREGISTRY lines;
-//   then the OPENPROGRAM:, OPENREADME: and ARPICON: values.
+// The LINKS targets and icon files of this attempt's copy.
+void InsertInLinks(RunContext& ctx) {
+  for (LinkEntry& e : ctx.Run.Links) {
+    e.Target = Replaced(e.Target, kProgramFolderKeyword, ctx.State.ProgramPath);
+    e.IconFile = Replaced(e.IconFile, kProgramFolderKeyword, ctx.State.ProgramPath);
+  }
+}
+
+// One step per list that may hold <PROGRAMFOLDER>, in this order: the INSTALL
+// destinations, the LINKS targets and icon files, the RUNPROGRAMS command
+// lines, the DELETEVALUE value names and the SETKEYVALUE value names, data,
+// conditions and source files, then the OPENPROGRAM:, OPENREADME: and
+// ARPICON: values. The lists that are not read yet join at their place as
+// they are built: UPGRADEFILES old paths, then new paths, after the INSTALL
+// destinations; UNINSTALLRUNPROGRAMS lines after the RUNPROGRAMS commands;
+// UNINSTALLFILES lines (through UninstallFileLineWithFolders) and
+// UNINSTALLREGISTRY lines after the SETKEYVALUE statements.
 using SecondPassStep = void (*)(RunContext&);
 constexpr SecondPassStep kSecondPassSteps[] = {
     InsertInInstallDestinations,
+    InsertInLinks,
     InsertInRunCommands,
     InsertInRegistryStatements,
     InsertInFinishingValues,
@@ -321,6 +332,11 @@ std::vector<Substitution> LinkScopeSubstitutions(RunContext& ctx, int mode) {
 std::string SpecialFolderPath(RunContext& ctx, int id) {
   const std::optional<std::string> answer = ctx.platform.SpecialFolder(id);
   return answer && !Trim(*answer).empty() ? *answer : std::string();
+}
+
+std::string SpecialFolderOrFallback(RunContext& ctx, int id) {
+  const std::string answer = SpecialFolderPath(ctx, id);
+  return answer.empty() ? FallbackFolder(ctx, id) : answer;
 }
 
 std::string ResolveSpecialFolder(RunContext& ctx, int id) {
@@ -419,10 +435,10 @@ std::string UninstallFileLineWithFolders(const RunContext& ctx, const std::strin
 }
 
 void SwitchLinkScope(RunContext& ctx, int mode) {
-  // The LINKS entries are not read yet. Once they are, their Location values
-  // are switched here through SwitchLinkLocations.
-  std::vector<std::string> noLocations;
-  SwitchLinkLocations(ctx, mode, noLocations);
+  std::vector<std::string> locations;
+  for (const LinkEntry& e : ctx.Run.Links) locations.push_back(e.Location);
+  SwitchLinkLocations(ctx, mode, locations);
+  for (size_t i = 0; i < locations.size(); ++i) ctx.Run.Links[i].Location = locations[i];
 }
 
 void SwitchLinkLocations(RunContext& ctx, int mode, std::vector<std::string>& locations) {

@@ -20,6 +20,10 @@ void ResolveProgramFilesFolders(RunContext& ctx);
 // name it.
 std::string SpecialFolderPath(RunContext& ctx, int id);
 
+// The folder of a shell special folder id, or, when the shell cannot name
+// it, the fallback of that id (not checked for existence; may be empty).
+std::string SpecialFolderOrFallback(RunContext& ctx, int id);
+
 // The folder a "<&Hid>" keyword stands for: the shell's answer, else the
 // fallback of that id when it is an existing folder, else kFolderNotFound.
 std::string ResolveSpecialFolder(RunContext& ctx, int id);
@@ -38,7 +42,7 @@ void InsertProgramFolder(RunContext& ctx);
 std::string UninstallFileLineWithFolders(const RunContext& ctx, const std::string& line);
 
 // Mode 1 turns all-users link locations into current-user ones, mode 2 the
-// reverse.
+// reverse, in this attempt's copy of the links (ctx.Run.Links).
 void SwitchLinkScope(RunContext& ctx, int mode);
 
 // Makes the UPGRADEFILES paths absolute (old ones under the earlier

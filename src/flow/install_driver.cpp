@@ -3,6 +3,7 @@
 #include "actions/run_programs.h"
 #include "actions/file_types.h"
 #include "actions/registry_statements.h"
+#include "actions/links.h"
 #include "base/text.h"
 #include "engine/file_copy.h"
 #include "engine/file_routines.h"
@@ -172,10 +173,15 @@ void RunInstall(RunContext& ctx) {
   ctx.Run = InstallRun{};
   ctx.Run.Entries = ctx.Settings.InstallEntries;
   ctx.Run.UpgradeFiles = ctx.Settings.UpgradeFiles;
+  ctx.Run.Links = ctx.Settings.Links;
   ctx.Run.UninstallFileList = ctx.Settings.UninstallFiles;
   ctx.Run.UninstallRegistryList = ctx.Settings.UninstallRegistry;
   ctx.Run.RunEntries = ctx.Settings.RunEntries;
   ctx.Run.Registry = ctx.Settings.Registry;
+  // The link-scope decisions go into this attempt's copy of the links: the
+  // load's command-line switch, then the scope box the user cleared.
+  for (int mode : ctx.State.LoadLinkScopeSwitches) SwitchLinkScope(ctx, mode);
+  if (ctx.State.BoxLinkScopeSwitch) SwitchLinkScope(ctx, ctx.State.BoxLinkScopeSwitch);
 
   // 1-2: flags, the log and its header, the file types as registry statements.
   // Without the wizard there is no activity bar to move.
@@ -240,6 +246,7 @@ void RunInstall(RunContext& ctx) {
   Progress(ctx);
   ctx.Run.CancelAllowed = false;
   WriteLogLine(ctx, " - BEGIN Processing Links");
+  CreateLinks(ctx);
   WriteLogText(ctx, "");
   WriteLogLine(ctx, " - END Processing Links");
   WriteLogText(ctx, "");

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "actions/links.h"
 #include "base/error_numbers.h"
 #include "base/text.h"
 #include "core/audio.h"
@@ -236,9 +237,13 @@ void InstallFlow::LoadSteps() {
 
   const SetupSettings& set = ctx.Settings;
   const std::string base = BaseFolder(ctx);
+  // The command line's link scope is applied to each install attempt's
+  // links; the scope box is offered for the scope the links then have.
+  s.LoadLinkScopeSwitches.clear();
   if (AdministratorMode(ctx)) {
-    if (HasSwitch(ctx.CommandLine, Switch::CurrentUser)) SwitchLinkScope(ctx, 1);
-    if (HasSwitch(ctx.CommandLine, Switch::AllUsers)) SwitchLinkScope(ctx, 2);
+    if (HasSwitch(ctx.CommandLine, Switch::CurrentUser)) s.LoadLinkScopeSwitches.push_back(1);
+    if (HasSwitch(ctx.CommandLine, Switch::AllUsers)) s.LoadLinkScopeSwitches.push_back(2);
+    if (set.ShowLinkChangeOption) CheckLinkScope(ctx);
   }
   s.RunElevated = set.RequiresElevatedAdmin || (!HasSwitch(ctx.CommandLine, Switch::Diag) &&
                                                 !HasSwitch(ctx.CommandLine, Switch::Bootstrapper));
@@ -421,7 +426,9 @@ bool InstallFlow::UpgradeFolderAllowed() {
 RunResult InstallFlow::Run(uint32_t& elapsedMs) {
   RunContext& ctx = ctx_;
   return Guarded([&] {
-    if (const int mode = LinkScopeSwitchMode(ctx)) SwitchLinkScope(ctx, mode);
+    // Decided afresh for every attempt; the driver applies it to the
+    // attempt's own copy of the links.
+    ctx.State.BoxLinkScopeSwitch = LinkScopeSwitchMode(ctx);
     const uint32_t start = ctx.platform.TickCount();
     ctx.State.DoingTheInstall = true;
     RunInstall(ctx);

@@ -87,8 +87,8 @@ class InstallFlow {
   // message 37.
   bool ConfirmFolder(const std::string& folderText);
 
-  // One install attempt from a fresh attempt state: the link scope of the
-  // choices, then the driver. Stopped: the user goes back to the folder
+  // One install attempt from a fresh attempt state: the link-scope switch
+  // of the choices is recorded for the driver, then the driver runs. Stopped: the user goes back to the folder
   // choice. `elapsedMs` receives how long the driver ran.
   RunResult Run(uint32_t& elapsedMs);
 

@@ -2,10 +2,23 @@
 // documents and change notifications).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace nyx {
+
+// What a shell link (.lnk) holds. Empty texts are not set.
+struct ShellLinkSpec {
+  std::string LinkPath;  // the .lnk file to write
+  std::string Target;
+  std::string WorkingFolder;
+  std::string Arguments;
+  std::string IconFile;
+  int32_t IconIndex = 0;
+  int32_t ShowCommand = 5;  // 3 maximised, 7 minimised, 5 normal
+  std::string Description;
+};
 
 class Shell {
  public:
@@ -22,6 +35,9 @@ class Shell {
   virtual bool OpenDocument(const std::string& path, const std::string& workingFolder) = 0;
   // The program that the shell opens `document` with; nullopt when none.
   virtual std::optional<std::string> FindExecutableFor(const std::string& document) = 0;
+  // Links: writes a shell link through the shell's own link object (set,
+  // resolved without a window, saved); true when it was saved.
+  virtual bool CreateShellLink(const ShellLinkSpec& link) = 0;
 };
 
 }  // namespace nyx

@@ -112,6 +112,10 @@ class FakeWindows : public Platform {
   std::vector<std::string> messageBoxes;       // "title|text"
   std::vector<std::string> soundCalls;         // "wave:<path>", "stop", "mci:<command>"
   std::string applicationTitle;
+  // Shell links written, in order (fake_shell.cpp); each is also a file.
+  std::vector<ShellLinkSpec> shellLinks;
+  const ShellLinkSpec* ShellLinkAt(const std::string& path) const;
+  bool shellLinkOutOfMemory = false;  // CreateShellLink throws std::bad_alloc
   int commonControlsInitialised = 0;
 
   // Platform
@@ -145,6 +149,7 @@ class FakeWindows : public Platform {
   std::optional<uint64_t> DiskTotalBytes(const std::string&) override { return diskTotal; }
   std::string SysWow64Folder() override { return runsOn64Bit.value_or(false) ? sysWow64Folder : ""; }
   std::optional<std::string> SpecialFolder(int id) override;
+  bool CreateShellLink(const ShellLinkSpec& link) override;
   bool DisableFsRedirection() override;
   bool RevertFsRedirection() override;
   bool SetRegistryString(RegistryRoot root, const std::string& subKey,

@@ -1,11 +1,12 @@
 // Feeds arbitrary definitions to both passes of the settings parser, the
-// folder keyword passes and the INSTALL and RUNPROGRAMS section readers.
-// Every input must either parse or end the run through its notice or error
-// box.
+// folder keyword passes and the INSTALL, LINKS, REGISTRY and RUNPROGRAMS section
+// readers. Every input must either parse or end the run through its notice or
+// error box.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "actions/links.h"
 #include "fake/test_context.h"
 #include "actions/run_programs.h"
 #include "engine/folders.h"
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.ctx.sectionReaders.Install = nyx::ReadInstallSection;
   run.ctx.sectionReaders.RunPrograms = nyx::ReadRunProgramsSection;
   run.ctx.sectionReaders.Registry = nyx::ReadRegistrySection;
+  run.ctx.sectionReaders.Links = nyx::ReadLinksSection;
   run.ctx.State.InitCurrentDir = "C:\\dist";
   run.windows.specialFolders[0x1A] = "C:\\Users\\me\\AppData\\Roaming";
   try {

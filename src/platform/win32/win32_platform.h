@@ -44,6 +44,8 @@ class Win32Platform final : public Platform {
   std::string SystemFolder() override;
   std::string SysWow64Folder() override;
   std::optional<std::string> SpecialFolder(int id) override;
+  // Links (win32_shell.cpp).
+  bool CreateShellLink(const ShellLinkSpec& link) override;
   bool DisableFsRedirection() override;
   bool RevertFsRedirection() override;
   bool RegistryKeyExists(RegistryRoot root, const std::string& subKey, RegistryView view) override;

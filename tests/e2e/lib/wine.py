@@ -40,8 +40,10 @@ def wine_env(prefix, display_name):
            if not k.startswith(("WINE", "LC_")) and k != "LANG"}
     env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", DISPLAY=display_name,
                LC_ALL="C.UTF-8",
-               # No Mono or Gecko install dialogs, in wineboot or later.
-               WINEDLLOVERRIDES="mscoree,mshtml=")
+               # No Mono or Gecko install dialogs, in wineboot or later; and
+               # no Linux menu entries or desktop files for the links a setup
+               # makes.
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     return env
 
 
@@ -62,6 +64,22 @@ def remove_prefix(path, display_name, log=None):
     if path.exists():
         stop_wineserver(path, display_name, log)
         shutil.rmtree(path, ignore_errors=True)
+
+
+def detach_home_links(prefix):
+    """Wine makes the user's Desktop, Documents and other shell folders
+    symbolic links into the Linux home; a setup that writes there (a desktop
+    link) would write into the host. Each becomes a real, empty folder."""
+    users = Path(prefix) / "drive_c" / "users"
+    if not users.is_dir():
+        return
+    for user in users.iterdir():
+        if not user.is_dir() or user.is_symlink():
+            continue
+        for entry in user.iterdir():
+            if entry.is_symlink():
+                entry.unlink()
+                entry.mkdir()
 
 
 def make_template(path, display_name, log, reuse=False):
@@ -113,6 +131,7 @@ class Machine:
         if result.returncode != 0:
             raise RuntimeError("cannot copy the template prefix: " + result.stderr)
         (self.prefix / TEMPLATE_MARK).unlink(missing_ok=True)
+        detach_home_links(self.prefix)
         self.driver = Driver(self, self.built("nyxdriver.exe"))
 
     # ---- files -------------------------------------------------------------

@@ -11,3 +11,4 @@ from . import wizard_install  # noqa: F401
 from . import classic_install  # noqa: F401
 from . import run_programs  # noqa: F401
 from . import registry  # noqa: F401
+from . import links  # noqa: F401

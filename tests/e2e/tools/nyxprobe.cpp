@@ -28,11 +28,23 @@
 //   special ID                   -> the folder | none
 //   disk-free PATH               -> bytes | none
 //   now                          -> the date and time text
+//   read-link PATH               -> target, arguments, working folder, icon
+//                                   file, icon index, show command (the
+//                                   file's own field at 0x3C) and description,
+//                                   tab-separated, read through the shell's
+//                                   link object | none
+//   set-rcdata EXE ID SOURCE     -> true|false  (stores SOURCE's bytes as the
+//                                   RCDATA resource ID of EXE, as a builder
+//                                   embeds the uninstaller)
 //
 // Exit code 0 when every step ran, 2 for a mistake in the arguments.
 #include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,6 +54,7 @@
 namespace {
 
 using nyx::win32::Utf8;
+using nyx::win32::Wide;
 using Args = std::vector<std::string>;
 
 void Print(const Args& fields) {
@@ -98,6 +111,56 @@ std::string Write(std::unique_ptr<nyx::WritableFile> file, const std::string& te
                   nyx::Platform& p) {
   if (!file) return std::to_string(p.LastErrorNumber());
   return Done(file->Write(text), p);
+}
+
+// A saved shell link as the shell reads it back. Wine's link object always
+// reports show command 1 after loading, so the show command is read from the
+// file's header (ShowCommand, offset 0x3C).
+std::string ReadLink(nyx::Platform& p, const std::string& path) {
+  static const HRESULT com = CoInitialize(nullptr);
+  (void)com;
+  const auto bytes = p.ReadWholeFile(path);
+  if (!bytes || bytes->size() < 0x40) return "none";
+  uint32_t show = 0;
+  std::memcpy(&show, bytes->data() + 0x3C, sizeof show);
+  IShellLinkW* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&link))))
+    return "none";
+  IPersistFile* file = nullptr;
+  std::string answer = "none";
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+      SUCCEEDED(file->Load(Wide(path).c_str(), STGM_READ))) {
+    wchar_t target[MAX_PATH] = L"", arguments[1024] = L"", folder[MAX_PATH] = L"",
+            icon[MAX_PATH] = L"", description[1024] = L"";
+    int index = 0;
+    link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
+    link->GetArguments(arguments, 1024);
+    link->GetWorkingDirectory(folder, MAX_PATH);
+    link->GetIconLocation(icon, MAX_PATH, &index);
+    link->GetDescription(description, 1024);
+    answer = Utf8(target) + "\t" + Utf8(arguments) + "\t" + Utf8(folder) + "\t" + Utf8(icon) +
+             "\t" + std::to_string(index) + "\t" + std::to_string(show) + "\t" +
+             Utf8(description);
+  }
+  if (file) file->Release();
+  link->Release();
+  return answer;
+}
+
+bool SetRcData(nyx::Platform& p, const std::string& exe, int id, const std::string& source) {
+  const auto bytes = p.ReadWholeFile(source);
+  if (!bytes) return false;
+  HANDLE update = BeginUpdateResourceW(Wide(exe).c_str(), FALSE);
+  if (!update) return false;
+  std::string data = *bytes;
+  if (!UpdateResourceW(update, MAKEINTRESOURCEW(10), MAKEINTRESOURCEW(id),
+                       MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), data.data(),
+                       static_cast<DWORD>(data.size()))) {
+    EndUpdateResourceW(update, TRUE);
+    return false;
+  }
+  return EndUpdateResourceW(update, FALSE) != FALSE;
 }
 
 struct Step {
@@ -172,6 +235,11 @@ const Step kSteps[] = {
     {"disk-free", 1,
      [](nyx::Platform& p, const Args& a) { return NumberOr(p.DiskFreeBytes(a[0])); }},
     {"now", 0, [](nyx::Platform& p, const Args&) { return p.NowText(); }},
+    {"read-link", 1, [](nyx::Platform& p, const Args& a) { return ReadLink(p, a[0]); }},
+    {"set-rcdata", 3,
+     [](nyx::Platform& p, const Args& a) {
+       return Text(SetRcData(p, a[0], std::stoi(a[1]), a[2]));
+     }},
 };
 
 int Usage(const std::string& why) {

@@ -10,6 +10,7 @@
 
 #include "actions/run_programs.h"
 #include "actions/registry_section.h"
+#include "actions/links.h"
 #include "engine/install_section.h"
 #include "fake/test_context.h"
 #include "flow/install_flow.h"
@@ -88,6 +89,7 @@ TEST(InstallFlow, ACompleteInstallWithoutAnyWindowWritesTheWizardsLog) {
   ctx.sectionReaders.Install = ReadInstallSection;  // as setup.exe wires it
   ctx.sectionReaders.RunPrograms = ReadRunProgramsSection;
   ctx.sectionReaders.Registry = ReadRegistrySection;
+  ctx.sectionReaders.Links = ReadLinksSection;
   RunStartup(ctx);
   InstallFlow flow(ctx);  // the create-folder question is answered Yes
   flow.Load();

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "actions/run_programs.h"
 #include "actions/registry_section.h"
+#include "actions/links.h"
 #include "engine/install_section.h"
 #include "fake/test_context.h"
 #include "format/definition_cipher.h"
@@ -74,6 +75,8 @@ struct DemoSetup : test::TestRun {
   DemoSetup() {
     windows.SetCurrentFolder(kDist);
     windows.rcData[kDefinitionResourceId] = EncipheredDefinition();
+    // The builder embeds the uninstaller, which the uninstall link points to.
+    windows.rcData[kUninstallerResourceId] = "MZ uninstaller stand-in";
     windows.AddFile(std::string(kDist) + "\\" + kProgram, "MZ stand-in");
     for (const auto& [path, content] : SampleFiles())
       windows.AddFile(std::string(kDist) + "\\" + path, content);
@@ -94,6 +97,7 @@ struct DemoSetup : test::TestRun {
     ctx.sectionReaders.Install = ReadInstallSection;
     ctx.sectionReaders.RunPrograms = ReadRunProgramsSection;
     ctx.sectionReaders.Registry = ReadRegistrySection;
+    ctx.sectionReaders.Links = ReadLinksSection;
     ctx.installWindowHooks.ListDrives = [](RunContext&) { return Lines{"C"}; };
   }
 
@@ -210,6 +214,7 @@ TEST(DemoDefinition, InstallsTheSampleAndEveryPathItNamesExists) {
       EXPECT_TRUE(setup.windows.HasFile(setup.Installed(linkTarget))) << link;
     }
   }
+  EXPECT_EQ(setup.windows.shellLinks.size(), links.size()) << "every link is made";
   EXPECT_TRUE(setup.NoticeTexts().empty());
 }
 
