@@ -215,6 +215,11 @@ TEST(DemoDefinition, InstallsTheSampleAndEveryPathItNamesExists) {
     }
   }
   EXPECT_EQ(setup.windows.shellLinks.size(), links.size()) << "every link is made";
+  // The program finds its folder in the user's registry.
+  const auto folder = setup.windows.StoredRegistryValue(
+      RegistryRoot::CurrentUser, "Software\\NYX Demo Publisher\\NYX Demo Notes", "InstallFolder");
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_EQ(folder->text, kTarget);
   EXPECT_TRUE(setup.NoticeTexts().empty());
 }
 
