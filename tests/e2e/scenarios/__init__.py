@@ -12,3 +12,4 @@ from . import classic_install  # noqa: F401
 from . import run_programs  # noqa: F401
 from . import registry  # noqa: F401
 from . import links  # noqa: F401
+from . import finishing  # noqa: F401
