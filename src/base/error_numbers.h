@@ -8,5 +8,6 @@ namespace nyx::error {
 
 constexpr uint32_t kOutOfMemory = 7;
 constexpr uint32_t kInternalError = 51;
+constexpr uint32_t kPathFileAccess = 75;
 
 }  // namespace nyx::error

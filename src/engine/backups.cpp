@@ -1,5 +1,7 @@
 #include "engine/backups.h"
 
+#include "base/error_numbers.h"
+
 #include <algorithm>
 
 #include "base/text.h"
@@ -14,6 +16,7 @@ namespace nyx {
 namespace {
 
 constexpr size_t kWinInitLimit = 32768;
+constexpr uint32_t kNoBackupIndex = error::kPathFileAccess;
 
 std::string InProgram(const RunContext& ctx, const std::string& name) {
   return WithoutTrailingBackslash(ctx.State.ProgramPath) + "\\" + name;
@@ -95,7 +98,7 @@ std::string FreeBackupName(RunContext& ctx, const std::string& folder, const std
   return candidate;
 }
 
-void OverwriteBackup(RunContext& ctx, const std::string& existing, const std::string& name) {
+uint32_t OverwriteBackup(RunContext& ctx, const std::string& existing, const std::string& name) {
   if (ctx.Run.OverwriteBackupFolder == 0) {
     const std::string base = InProgram(ctx, kOverwriteBackups);
     if (!FolderExists(ctx, base)) {
@@ -118,10 +121,15 @@ void OverwriteBackup(RunContext& ctx, const std::string& existing, const std::st
   if (FileExists(ctx, folder + "\\" + name))
     WriteLogLine(ctx, " - A file with that name already exists in the backup folder - renaming");
   const std::string backupName = FreeBackupName(ctx, folder, name);
-  CopyOneFile(ctx, existing, folder + "\\" + backupName);
-  if (ctx.Run.OverwriteIndex)
-    ctx.Run.OverwriteIndex->Write(ctx.platform.Utf8ToAnsi(backupName + "<TO>" + existing) +
-                                  "\r\n");
+  if (const uint32_t error = CopyOneFile(ctx, existing, folder + "\\" + backupName)) return error;
+  const bool indexed =
+      ctx.Run.OverwriteIndex &&
+      ctx.Run.OverwriteIndex->Write(ctx.platform.Utf8ToAnsi(backupName + "<TO>" + existing) +
+                                    "\r\n");
+  if (indexed) return 0;
+  // A backup the index does not name would never be put back.
+  ctx.platform.DeleteOneFile(folder + "\\" + backupName);
+  return kNoBackupIndex;
 }
 
 void HandleFileInUse(RunContext& ctx, int n, const std::string& source, const std::string& target,

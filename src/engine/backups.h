@@ -17,8 +17,10 @@ constexpr char kRunOnceKey[] = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RU
 constexpr char kRunOnceValue[] = "NYXRegMod";
 
 // Saves `existing` (named `name`) into this run's numbered overwrite-backup
-// folder and records it in the index.
-void OverwriteBackup(RunContext& ctx, const std::string& existing, const std::string& name);
+// folder and records it in the index. Returns 0, or the error number when the
+// copy or its index line could not be written: then nothing can put the
+// file back, and the caller must not replace it.
+uint32_t OverwriteBackup(RunContext& ctx, const std::string& existing, const std::string& name);
 
 // The free name for `name` in `folder`: the name itself, else with the
 // digits 1, 2, 3 ... appended one after another (a.dll, a.dll1, a.dll12).

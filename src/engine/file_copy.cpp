@@ -60,6 +60,10 @@ class Copier {
   // Deleting an existing target failed: the file is in use.
   [[noreturn]] void InUse(const std::string& target, bool systemFile, bool is64Bit);
   bool DeleteTarget(const std::string& target);
+  // Backs up an existing file before it is replaced. When the backup fails
+  // the file stays as it is (nothing could put it back): the entry's error
+  // mode decides whether the install stops; false means go on without it.
+  bool BackUpOrKeep(const std::string& target, uint32_t attributes);
   void SetAttributesQuietly(const std::string& path, uint32_t attributes);
   void Progress();
 
@@ -114,6 +118,15 @@ void Copier::InUse(const std::string& target, bool systemFile, bool is64Bit) {
   if (!systemFile) ctx_.Run.InstalledFileList.push_back(target);
   WriteLogLine(ctx_, " - Done processing this file");
   throw NextEntry{};
+}
+
+bool Copier::BackUpOrKeep(const std::string& target, uint32_t attributes) {
+  const uint32_t error = OverwriteBackup(ctx_, target, Split(target).name);
+  if (error == 0) return true;
+  WriteLogLine(ctx_, " - ERROR: The original file could not be backed up so it is not replaced");
+  SetAttributesQuietly(target, attributes ? attributes : attr::Normal);
+  Raise(error, "The original file could not be backed up: " + target);
+  return false;
 }
 
 bool Copier::DeleteTarget(const std::string& target) {
@@ -478,7 +491,7 @@ void Copier::SingleFile() {
     oldAttributes = GetAttributesLong(ctx_, target).value_or(0);
     WriteLogLine(ctx_, " - Original file attributes: " + std::to_string(oldAttributes));
     SetAttributesQuietly(target, attr::Normal);
-    OverwriteBackup(ctx_, target, Split(target).name);
+    if (!BackUpOrKeep(target, oldAttributes)) return;
     WriteLogLine(ctx_, " - Remove original file");
     if (!DeleteTarget(target)) InUse(target, false, false);
   } else if (exists) {
@@ -587,7 +600,7 @@ void Copier::CopyWildcardFile(const std::string& from, const std::string& to) {
   WriteLogLine(ctx_, " - Change original file attribute to normal");
   const uint32_t attributes = GetAttributesLong(ctx_, to).value_or(0);
   SetAttributesQuietly(to, attr::Normal);
-  OverwriteBackup(ctx_, to, Split(to).name);
+  if (!BackUpOrKeep(to, attributes)) return;
   WriteLogLine(ctx_, " - Remove original file");
   if (!DeleteTarget(to)) {
     // In use: parked for the restart like a single file, then on with the

@@ -60,7 +60,7 @@ constexpr char kUserCancelledLine[] = "**USER CANCELLED INSTALLATION!**";
 constexpr char kInstallFailedLine[] = "**INSTALL FAILED!**";
 constexpr char kUninstallAutomatic[] = " /AUTO";
 
-constexpr uint32_t kPathAccessError = 75;
+constexpr uint32_t kPathAccessError = error::kPathFileAccess;
 
 constexpr uint32_t kSecond = 1000;
 constexpr uint32_t kShortInstall = 3000;     // below this the window is kept busy

@@ -117,6 +117,28 @@ TEST(CopyFiles, OverwriteModesOfSingleFiles) {
   }
 }
 
+// A file whose backup cannot be made is never replaced: nothing could put it
+// back. Error mode 1 stops the install (and the roll-back leaves the file);
+// error mode 0 keeps the file and goes on.
+TEST(OverwriteBackup, AFileThatCannotBeBackedUpIsNotReplaced) {
+  for (int16_t errorMode : {0, 1}) {
+    Install i;
+    i.w.AddFile("C:\\dist\\a.cfg", "new");
+    i.w.AddFile("C:\\Data\\a.cfg", "the user's", attr::ReadOnly);
+    i.w.AddFile("C:\\dist\\b.txt", "B");
+    i.w.AddFolder("C:\\App\\OverwriteFileBackups");
+    i.w.MakeFolderReadOnly("C:\\App\\OverwriteFileBackups\\1");
+    i.Entry("a.cfg", "C:\\Data\\a.cfg", errorMode, 1);
+    i.Entry("b.txt", "C:\\App\\b.txt", errorMode, 0);
+    EXPECT_EQ(i.Copy(), errorMode == 1 ? 0 : -1) << errorMode;
+    EXPECT_EQ(i.w.FileContent("C:\\Data\\a.cfg"), "the user's") << errorMode;
+    EXPECT_TRUE(i.w.FileAttributes("C:\\Data\\a.cfg") & attr::ReadOnly) << errorMode;
+    EXPECT_TRUE(i.Logged(" - ERROR: The original file could not be backed up so it is not replaced"))
+        << errorMode;
+    EXPECT_EQ(i.w.HasFile("C:\\App\\b.txt"), errorMode == 0) << "the install goes on in mode 0";
+  }
+}
+
 TEST(OverwriteBackup, NamesTakenGetDigitsAppended) {
   Install i;
   for (const char* folder : {"C:\\One", "C:\\Two", "C:\\Three"}) {
