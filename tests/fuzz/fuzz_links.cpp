@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ctx.SetupFolder = ctx.State.InitCurrentDir = "C:\\dist";
   ctx.Folders.WindowsFolder = "C:\\WINDOWS";
   ctx.Folders.TempFolder = "C:\\TEMP";
-  ctx.Language = Language::English;
+  ctx.Language = nyx::Language::English;
   ctx.sectionReaders.Links = nyx::ReadLinksSection;
   run.windows.AddFolder("C:\\WINDOWS");
   run.windows.AddFolder("C:\\Program Files\\App");
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ctx.State.Choices.ProgramsLink = choice & 2;
   ctx.State.Choices.StartMenuLink = choice & 4;
   ctx.State.Choices.DesktopLink = choice & 8;
-  ctx.SilentLevel = (choice >> 6) % 3;
+  ctx.SilentLevel = static_cast<nyx::SilentLevel>((choice >> 6) % 3);
   ctx.Run.Links = ctx.Settings.Links;
   if (const int mode = (choice >> 4) & 3) nyx::SwitchLinkScope(ctx, mode);
   nyx::InsertProgramFolder(ctx);
