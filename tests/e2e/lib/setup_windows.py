@@ -79,6 +79,12 @@ def install_now(m, run, caption, observe=None, timeout_s=120, completion=None):
                 m.screenshot("completion", w)
                 if completion:
                     completion(w)
+                # OK restarts Windows when a restart is asked for, unless
+                # "not now" is ticked: a test machine never restarts.
+                _, shown = m.driver.list("@" + w.name)
+                restart_no = next((c for c in shown if c.name == "chkRestartNo"), None)
+                if restart_no and restart_no.visible and restart_no.checked != "1":
+                    m.driver.click(SUCCESS, "@chkRestartNo")
                 m.driver.click(SUCCESS, OK)
                 return "installed"
             elif w.text == NOTICE:

@@ -194,7 +194,9 @@ def install_payload(m):
                  " - Multiple files detected to be copied RECURSIVELY",
                  "**PROGRAM INSTALLATION COMPLETE!**"):
         check(line in log, f"the log lacks {line!r}")
-    m.kill_now()  # ends the busy program and writes the registry out
+    # End the busy program and wait for the server: it writes the registry
+    # files out as it goes, and only then can they be read.
+    m.shutdown()
     system_reg = (m.prefix / "system.reg").read_text(encoding="latin-1")
     # Windows records the parked file by its short name.
     pending = [l for l in system_reg.splitlines() if "PendingFileRenameOperations" in l]

@@ -63,9 +63,9 @@ def run_programs(m):
     completion = {}
 
     def read_completion(w):
+        # install_now ticks "not now" afterwards: nothing may restart the
+        # test machine.
         completion.update(setup_windows.controls(m, w.name))
-        # Not now: nothing may restart the test machine.
-        m.driver.click(w.text, "@chkRestartNo")
 
     outcome = setup_windows.install_now(m, run, window.text, completion=read_completion)
     check_equal(outcome, "installed", "end of the install")
