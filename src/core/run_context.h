@@ -100,10 +100,6 @@ struct InstallChoices {
   // The link-scope box ("for all users" or "for me only") left ticked; a
   // cleared box moves the links to the other scope (SHOWLINKCHANGEOPTION:).
   bool KeepLinkScope = true;
-  // The finish screen's offers and the completion window's restart choice.
-  bool OpenProgram = false;
-  bool OpenReadme = false;
-  bool NoRestartNow = false;
 };
 
 // Who an install is for: all users, or a non-administrator for himself.
