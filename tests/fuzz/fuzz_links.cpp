@@ -59,7 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       run.windows.AddFolder(folder);
     }
   }
-  nyx::ParseSettings(ctx, nyx::ParsePass::Full);
+  try {
+    nyx::ParseSettings(ctx, nyx::ParsePass::Full);
+  } catch (const nyx::test::ProcessExited&) {
+    return 0;  // an input the parser refuses ends the run through its notice
+  }
 
   for (const nyx::LinkEntry& e : ctx.Settings.Links) {
     if (e.Name.find('<') != std::string::npos) abort();
