@@ -100,9 +100,9 @@ bool PatchRun(const RunContext& ctx) {
          !ctx.State.OldProgramName.empty();
 }
 
-// The uninstall definition file given to the uninstaller by its link.
-// ChooseUninstallFile (uninstall support, not built yet) will settle the
-// name; until then the attempt's file when known, else the usual name.
+// The uninstall definition file given to the uninstaller by its link: the
+// one the driver chose before the links (ChooseUninstallFile); without it
+// (a link step run on its own) the usual name.
 std::string UninstallFilePath(const RunContext& ctx) {
   if (!ctx.Run.UninstallFile.empty()) return ctx.Run.UninstallFile;
   return WithoutTrailingBackslash(ctx.State.ProgramPath) + "\\NYXun.dat";
@@ -122,10 +122,11 @@ void CreateOneLink(RunContext& ctx, LinkEntry e) {
   const bool uninstallLink = Upper(e.Target) == kUninstallProgram;
   if (uninstallLink) {
     WriteLogLine(ctx, " - Link item points to the Uninstall program");
-    const std::string& uninstaller = ctx.Settings.UninstallerFileName;
+    const std::string& uninstaller = ctx.Run.UninstallerFileName;
     if (!uninstaller.empty()) {
       e.Target = WithoutTrailingBackslash(ctx.State.ProgramPath) + "\\" + uninstaller;
-      e.Arguments = UninstallFilePath(ctx);
+      // Quoted: the uninstaller takes a path with blanks as one argument.
+      e.Arguments = '"' + UninstallFilePath(ctx) + '"';
       if (Upper(e.IconFile) == kUninstallProgram) {
         e.IconFile = e.Target;
         e.IconIndex = "0";
@@ -212,6 +213,7 @@ void CreateOneLink(RunContext& ctx, LinkEntry e) {
 
   const std::string linkPath = folder + "\\" + e.Name + (internetShortcut ? ".url" : ".lnk");
   if (internetShortcut) ctx.Flags.ShellRefreshRequest = true;
+  bool created = false;
   if (FileExists(ctx, linkPath)) {
     LinkFailed(ctx, " - Link cannot be created because a link with the same name already exists");
   } else {
@@ -221,15 +223,17 @@ void CreateOneLink(RunContext& ctx, LinkEntry e) {
     else
       CreateShellLink(ctx, MakeShellLinkSpec(linkPath, e.Target, "", e.Arguments, e.IconFile,
                                              e.IconIndex, e.ShowCommand));
-    if (FileExists(ctx, linkPath))
+    created = FileExists(ctx, linkPath);
+    if (created)
       WriteLogLine(ctx, " - Link created successfully");
     else
       LinkFailed(ctx,
                  " - ERROR: The link was supposed to be created, but an error occurred and it "
                  "was not.");
   }
-  // Recorded whatever happened: the uninstaller removes only what exists.
-  ctx.Run.UninstallFileList.push_back(linkPath);
+  // Only a link this run made goes to the uninstaller: a link of the same
+  // name that was there before belongs to someone else.
+  if (created) ctx.Run.UninstallFileList.push_back(linkPath);
   ctx.host.DoEvents();
 }
 

@@ -4,12 +4,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "actions/run_programs.h"
 #include "actions/finishing_actions.h"
-#include "actions/registry_section.h"
-#include "actions/links.h"
 #include "base/error_numbers.h"
-#include "engine/install_section.h"
+#include "flow/install_driver.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_window_host.h"
 #include "core/run_context.h"
@@ -70,11 +67,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ctx.showNotice = nyx::ui::ShowNotice1;
   ctx.showSplash = ShowSplash;
   ctx.engineHooks.Sleep = [](nyx::RunContext&, uint32_t ms) { ::Sleep(ms); };
-  ctx.sectionReaders.Install = nyx::ReadInstallSection;
+  nyx::WireSectionReaders(ctx);
   nyx::WireFinishingActions(ctx);
-  ctx.sectionReaders.RunPrograms = nyx::ReadRunProgramsSection;
-  ctx.sectionReaders.Registry = nyx::ReadRegistrySection;
-  ctx.sectionReaders.Links = nyx::ReadLinksSection;
   Guarded(ctx, [&] { nyx::RunStartup(ctx); });
   // Back here without the splash: a silent run, or SHOWWELCOME: off.
   HandOff(ctx);

@@ -50,6 +50,19 @@ struct InstallRun {
   // statements this attempt carried out.
   std::vector<std::string> UninstallFileList;
   std::vector<std::string> UninstallRegistryList;
+  // The UNINSTALLRUNPROGRAMS lines, folders filled in.
+  std::vector<std::string> UninstallRunList;
+  // The uninstaller's file name in this attempt: UninstallerFileName, or for
+  // a patch the installed program's; empty without uninstall support.
+  std::string UninstallerFileName;
+  // An upgrade: the earlier version's registry lines that this version's
+  // uninstaller carries out, and whether it installs into the earlier
+  // version's folder.
+  std::vector<std::string> OldRegistryLines;
+  bool UpgradeIntoOldFolder = false;
+  // A patch: the patched program's uninstall definition file that now runs
+  // this patch's removal.
+  std::string PatchedUninstallFile;
   // This attempt's copy of the RUNPROGRAMS commands, folders filled in.
   std::vector<RunEntry> RunEntries;
   // This attempt's registry statements: the REGISTRY section's, then those
@@ -146,6 +159,7 @@ struct InstallState {
   // the upgrade search; an empty name means none was found.
   std::string OldProgramName;
   std::string OldInstallFolder;
+  std::string OldUninstallString;  // its Add/Remove UninstallString
   bool PatchReboot = false;       // the notice offers "do not restart now"
   bool DoingTheInstall = false;
   // Where the disclaimer window takes its text: true the file DFullFileToOpen

@@ -193,6 +193,7 @@ struct SetupSettings {
   std::vector<LinkEntry> Links;                // LINKS lines, in file order
   std::vector<std::string> UninstallFiles;     // UNINSTALLFILES lines
   std::vector<std::string> UninstallRegistry;  // UNINSTALLREGISTRY statements
+  std::vector<std::string> UninstallRunPrograms;  // UNINSTALLRUNPROGRAMS lines
   std::vector<RunEntry> RunEntries;            // RUNPROGRAMS commands
   RegistryStatements Registry;                 // REGISTRY statements
 

@@ -22,7 +22,11 @@ void DeleteTempFiles(RunContext& ctx, std::initializer_list<std::string> names) 
   }
 }
 
-std::string UninstallerTempCopy(const RunContext& ctx) { return "S-" + ctx.Settings.UninstallerFileName; }
+std::string UninstallerTempCopy(const RunContext& ctx) {
+  const std::string& name = ctx.Run.UninstallerFileName.empty() ? ctx.Settings.UninstallerFileName
+                                                                 : ctx.Run.UninstallerFileName;
+  return "S-" + name;
+}
 
 void CloseLogFile(RunContext& ctx) {
   if (ctx.Log.File) {

@@ -155,10 +155,10 @@ void HandleFileInUse(RunContext& ctx, int n, const std::string& source, const st
   }
 
   std::string command;
-  if (!ctx.Settings.UninstallerFileName.empty()) {
+  if (!ctx.Run.UninstallerFileName.empty()) {
     WriteLogLine(ctx, " - Write RunOnce key to uninstaller prog which will just process the "
                       "registering of sys files after restart");
-    command = InProgram(ctx, ctx.Settings.UninstallerFileName) + " /PROCREG:" +
+    command = CommandLineWord(InProgram(ctx, ctx.Run.UninstallerFileName)) + " /PROCREG:" +
               ctx.State.ProgramPath;
   } else {
     const std::string extra = InProgram(ctx, "NYXExtraProc.exe");
@@ -171,7 +171,7 @@ void HandleFileInUse(RunContext& ctx, int n, const std::string& source, const st
     file->Close();
     WriteLogLine(ctx, " - Write RunOnce key to uninstaller prog (in prog folder) which will just "
                       "process the registering of sys files after restart");
-    command = extra + " /PROCREG:" + ctx.State.ProgramPath;
+    command = CommandLineWord(extra) + " /PROCREG:" + ctx.State.ProgramPath;
   }
   const bool expandable = std::count(command.begin(), command.end(), '%') >= 2;
   ctx.platform.SetRegistryString(RegistryRoot::CurrentUser, kRunOnceKey, kRunOnceValue, command,

@@ -240,9 +240,20 @@ void InsertInInstallDestinations(RunContext& ctx) {
     e.Destination = Replaced(e.Destination, kProgramFolderKeyword, ctx.State.ProgramPath);
 }
 
+// The RUNPROGRAMS commands, then the UNINSTALLRUNPROGRAMS lines.
 void InsertInRunCommands(RunContext& ctx) {
   for (RunEntry& e : ctx.Run.RunEntries)
     e.Command = Replaced(e.Command, kProgramFolderKeyword, ctx.State.ProgramPath);
+  for (std::string& line : ctx.Run.UninstallRunList)
+    line = Replaced(line, kProgramFolderKeyword, ctx.State.ProgramPath);
+}
+
+// The UNINSTALLFILES lines (with the system folder markers), then the
+// UNINSTALLREGISTRY statements.
+void InsertInUninstallLists(RunContext& ctx) {
+  for (std::string& line : ctx.Run.UninstallFileList) line = UninstallFileLineWithFolders(ctx, line);
+  for (std::string& line : ctx.Run.UninstallRegistryList)
+    line = Replaced(line, kProgramFolderKeyword, ctx.State.ProgramPath);
 }
 
 // DELETEVALUE value names; SETKEYVALUE value names, data, conditions and
@@ -276,19 +287,19 @@ void InsertInLinks(RunContext& ctx) {
 
 // One step per list that may hold <PROGRAMFOLDER>, in this order: the INSTALL
 // destinations, the LINKS targets and icon files, the RUNPROGRAMS command
-// lines, the DELETEVALUE value names and the SETKEYVALUE value names, data,
-// conditions and source files, then the OPENPROGRAM:, OPENREADME: and
-// ARPICON: values. The lists that are not read yet join at their place as
+// lines and UNINSTALLRUNPROGRAMS lines, the DELETEVALUE value names and the
+// SETKEYVALUE value names, data, conditions and source files, the
+// UNINSTALLFILES and UNINSTALLREGISTRY lines, then the OPENPROGRAM:,
+// OPENREADME: and ARPICON: values. The lists that are not read yet join at their place as
 // they are built: UPGRADEFILES old paths, then new paths, after the INSTALL
-// destinations; UNINSTALLRUNPROGRAMS lines after the RUNPROGRAMS commands;
-// UNINSTALLFILES lines (through UninstallFileLineWithFolders) and
-// UNINSTALLREGISTRY lines after the SETKEYVALUE statements.
+// destinations.
 using SecondPassStep = void (*)(RunContext&);
 constexpr SecondPassStep kSecondPassSteps[] = {
     InsertInInstallDestinations,
     InsertInLinks,
     InsertInRunCommands,
     InsertInRegistryStatements,
+    InsertInUninstallLists,
     InsertInFinishingValues,
 };
 

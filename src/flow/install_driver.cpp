@@ -4,10 +4,13 @@
 #include "actions/file_types.h"
 #include "actions/registry_statements.h"
 #include "actions/links.h"
+#include "actions/registry_section.h"
+#include "engine/install_section.h"
 #include "base/text.h"
 #include "engine/file_copy.h"
 #include "engine/file_routines.h"
 #include "engine/folders.h"
+#include "engine/uninstall_support.h"
 #include "format/definition_format.h"
 #include "core/command_line.h"
 #include "core/install_log.h"
@@ -122,22 +125,15 @@ void ProcessRegistry(RunContext& ctx) {
 
 }  // namespace
 
-void PrepareUninstaller(RunContext& ctx) {
-  auto& entries = ctx.Run.Entries;
-  if (entries.empty() || !entries.front().IsUninstaller) return;
-  const std::string name = ctx.Settings.UninstallerFileName;
-  const auto image = ctx.platform.OwnRcData(kUninstallerResourceId);
-  const std::string temp = ctx.Folders.TempFolder + "\\S-" + name;
-  auto file = image ? ctx.platform.CreateFileForWriting(temp) : nullptr;
-  if (!file || !file->Write(*image)) {
-    // A setup without the uninstaller image installs no uninstaller.
-    WriteLogLine(ctx, " - No uninstaller image could be prepared - the uninstaller is not installed");
-    entries.erase(entries.begin());
-    return;
-  }
-  file->Close();
-  entries.front().Source = temp;
-  entries.front().Destination = WithoutTrailingBackslash(ctx.State.ProgramPath) + "\\" + name;
+void WireSectionReaders(RunContext& ctx) {
+  RunContext::SectionReaders& r = ctx.sectionReaders;
+  r.Install = ReadInstallSection;
+  r.Links = ReadLinksSection;
+  r.Registry = ReadRegistrySection;
+  r.UninstallFiles = ReadUninstallFilesSection;
+  r.UninstallRegistry = ReadUninstallRegistrySection;
+  r.RunPrograms = ReadRunProgramsSection;
+  r.UninstallRunPrograms = ReadUninstallRunProgramsSection;
 }
 
 void AddSupportEntries(RunContext& ctx) {
@@ -176,6 +172,8 @@ void RunInstall(RunContext& ctx) {
   ctx.Run.Links = ctx.Settings.Links;
   ctx.Run.UninstallFileList = ctx.Settings.UninstallFiles;
   ctx.Run.UninstallRegistryList = ctx.Settings.UninstallRegistry;
+  ctx.Run.UninstallRunList = ctx.Settings.UninstallRunPrograms;
+  ctx.Run.UninstallerFileName = ctx.Settings.UninstallerFileName;
   ctx.Run.RunEntries = ctx.Settings.RunEntries;
   ctx.Run.Registry = ctx.Settings.Registry;
   // The link-scope decisions go into this attempt's copy of the links: the
@@ -239,24 +237,25 @@ void RunInstall(RunContext& ctx) {
   RedirectionOff(ctx, " - DISABLE 64-BIT File Redirection (again)");
   Progress(ctx);
   if (Upgrade(ctx)) Framed(ctx, "Postcopy Upgrade Processing", [] {});
-  Framed(ctx, "Getting the Uninstall File Path", [] {});
+  Framed(ctx, "Getting the Uninstall File Path", [&] { ChooseUninstallFile(ctx); });
   if (Patch(ctx)) Framed(ctx, "Special Patch Processing", [] {});
 
   // 22-28: links, registry, removal registration, uninstall data, programs.
   Progress(ctx);
   ctx.Run.CancelAllowed = false;
+  if (Patch(ctx) && !ctx.Run.UninstallerFileName.empty()) AddPatchUninstallLink(ctx);
   WriteLogLine(ctx, " - BEGIN Processing Links");
   CreateLinks(ctx);
   WriteLogText(ctx, "");
   WriteLogLine(ctx, " - END Processing Links");
   WriteLogText(ctx, "");
   ProcessRegistry(ctx);
-  Framed(ctx, "Putting Uninstall info in Add/Remove Programs", [] {});
+  Framed(ctx, "Putting Uninstall info in Add/Remove Programs", [&] { RegisterAddRemove(ctx); });
   // The program's manifest is not read yet: the step has only its frame.
   WriteLogLine(ctx, " - BEGIN OpenProgram requestedExecutionLevel Processing");
   WriteLogLine(ctx, " - END OpenProgram requestedExecutionLevel Processing");
   WriteLogText(ctx, "");
-  Framed(ctx, "Writing Uninstall Info File", [] {});
+  Framed(ctx, "Writing Uninstall Info File", [&] { WriteUninstallFile(ctx); });
   Progress(ctx);
   ctx.Run.CancelAllowed = true;
   ctx.Run.RollbackByUninstaller = true;

@@ -12,9 +12,10 @@ struct RunContext;
 // folder choice). Fatal errors end the process inside.
 void RunInstall(RunContext& ctx);
 
-// Writes the uninstaller image to the temporary folder and points the
-// reserved entry at it (or drops the entry when the setup carries none).
-void PrepareUninstaller(RunContext& ctx);
+// Wires the readers of the sections that the engine and the actions own
+// (INSTALL, LINKS, REGISTRY, RUNPROGRAMS and the uninstall sections) into
+// the full parser pass.
+void WireSectionReaders(RunContext& ctx);
 
 // Appends the copies of the setup program (nyxexec.dat) and the internet
 // update module to the install entries.

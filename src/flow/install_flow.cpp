@@ -20,6 +20,7 @@
 #include "core/system_facts.h"
 #include "engine/backups.h"
 #include "engine/file_routines.h"
+#include "engine/uninstall_support.h"
 #include "engine/folders.h"
 #include "flow/install_driver.h"
 #include "engine/install_failure.h"
@@ -485,9 +486,9 @@ void InstallFlow::CancelRunningInstall(const std::function<void()>& beforeNotice
 
   if (ctx.Run.RollbackByUninstaller && !ctx.Run.UninstallFile.empty()) {
     const std::string uninstaller =
-        WithoutTrailingBackslash(ctx.State.ProgramPath) + "\\" + ctx.Settings.UninstallerFileName;
+        WithoutTrailingBackslash(ctx.State.ProgramPath) + "\\" + ctx.Run.UninstallerFileName;
     const std::string command =
-        CommandLineWord(uninstaller) + " " + ctx.Run.UninstallFile + kUninstallAutomatic;
+        MakeUninstallString(uninstaller, ctx.Run.UninstallFile) + kUninstallAutomatic;
     CloseInstallLog(ctx);
     DeleteInstallLog(ctx);
     if (ctx.platform.RunAndWait(command)) EndCancelled(ctx, beforeNotice);

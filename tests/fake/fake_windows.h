@@ -29,7 +29,9 @@ class FakeWindows : public Platform {
   std::optional<bool> runsOn64Bit = false;
   std::string modulePath = "C:\\dist\\setup.exe";
   std::string commandLine;
-  std::map<int, Bytes> rcData;
+  // Resources of the own file; the uninstaller image is there as in every
+  // built setup.
+  std::map<int, Bytes> rcData = {{5, "MZ uninstaller stand-in"}};
   std::map<int, std::string> strings;
   std::map<std::string, std::string> versionStrings;  // name -> value of the own file
   std::optional<uint16_t> systemLanguageId = 0x0409;

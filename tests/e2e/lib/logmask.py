@@ -6,6 +6,8 @@ from pathlib import Path
 
 GOLDEN = Path(__file__).resolve().parents[2] / "golden"
 _TIME = re.compile(r"^\d{1,2}/\d{1,2}/\d{4} \d{1,2}:\d{2}:\d{2}( [AP]M)? - ")
+# The user's temporary folder, where the uninstaller image waits for its copy.
+_TEMP = re.compile(r"\): [^<]*\\(S-Uninstall-)")
 
 
 def _labels():
@@ -20,6 +22,7 @@ def masked(text):
     out = []
     for line in text.replace("\r\n", "\n").split("\n"):
         line = _TIME.sub("<time> - ", line)
+        line = _TEMP.sub(r"): <temp>\\\1", line)
         for label in labels:
             if line.startswith(label):
                 line = label + "<measured>"

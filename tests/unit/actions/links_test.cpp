@@ -397,7 +397,7 @@ TEST(CreateLinks, TheUninstallLink) {
         r.w.ShellLinkAt("C:\\ProgramData\\Start Menu\\Programs\\App\\Remove App.lnk");
     ASSERT_TRUE(link);
     EXPECT_EQ(link->Target, uninstaller);
-    EXPECT_EQ(link->Arguments, std::string(kProgram) + "\\NYXun.dat");
+    EXPECT_EQ(link->Arguments, "\"" + std::string(kProgram) + "\\NYXun.dat\"") << "one argument";
     EXPECT_EQ(link->IconFile, uninstaller);
     EXPECT_EQ(link->IconIndex, 0);
     EXPECT_EQ(link->ShowCommand, 5);
@@ -445,7 +445,8 @@ TEST(CreateLinks, APatchPutsGroupLinksUnderTheInstalledProgram) {
 TEST(CreateLinks, FailuresAreLoggedRecordedAndToldOnce) {
   // An existing link is left as it is, a missing target makes nothing, a
   // folder that cannot be written fails the write; the link after them is
-  // still made and every link path is recorded.
+  // still made. Only that link is recorded for the uninstaller: the one that
+  // was there before is the user's, and the others were never made.
   LinkRun r({"<PROGRAMFOLDER>\\app.exe<LOCATION>DESKTOPUSER<NAME>Existing",
              "<PROGRAMFOLDER>\\missing.exe<LOCATION>DESKTOPUSER<NAME>Missing",
              "<PROGRAMFOLDER>\\app.exe<LOCATION>C:\\Locked<NAME>Locked",
@@ -462,8 +463,7 @@ TEST(CreateLinks, FailuresAreLoggedRecordedAndToldOnce) {
   EXPECT_TRUE(r.Logged(
       " - ERROR: The link was supposed to be created, but an error occurred and it was not."));
   EXPECT_FALSE(r.w.HasFile("C:\\Locked\\Locked.lnk"));
-  const Lines recorded = {"C:\\Users\\me\\Desktop\\Existing.lnk", "C:\\Locked\\Locked.lnk",
-                          "C:\\Users\\me\\Start Menu\\Programs\\Startup\\Fine.lnk"};
+  const Lines recorded = {"C:\\Users\\me\\Start Menu\\Programs\\Startup\\Fine.lnk"};
   EXPECT_EQ(r.ctx.Run.UninstallFileList, recorded);
   EXPECT_TRUE(r.w.ShellLinkAt(recorded.back()));
   EXPECT_EQ(r.run.NoticeTexts(), Lines{kMessage38});

@@ -595,7 +595,10 @@ TEST(RunInstall, RunsTheRegistryStatementsBetweenTheirFrameLines) {
             "C:\\Program Files\\App\\app.exe");
   EXPECT_EQ(i.ctx.Run.UninstallRegistryList,
             (Lines{"DELETEKEY:HKEY_CURRENT_USER\\Software\\NYX Test",
-                   "DELETEVALUE:HKEY_CURRENT_USER\\Software\\NYX Test<VALUE>Path"}));
+                   "DELETEVALUE:HKEY_CURRENT_USER\\Software\\NYX Test<VALUE>Path",
+                   // then the removal of the Add/Remove entry
+                   "DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\"
+                   "UNINSTALL\\App1.0 "}));
   EXPECT_EQ(i.ctx.Settings.Registry.SetKeyValues.at(0).Data, "<PROGRAMFOLDER>\\app.exe");
 }
 

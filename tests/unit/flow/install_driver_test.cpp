@@ -34,9 +34,7 @@ struct Driver {
     ctx.Folders.SystemFolder = "C:\\WINDOWS\\system32";
     ctx.Folders.TempFolder = "C:\\TEMP";
     ctx.Os.PlatformId = 2;
-    ctx.sectionReaders.Install = ReadInstallSection;
-    ctx.sectionReaders.RunPrograms = ReadRunProgramsSection;
-    ctx.sectionReaders.Registry = ReadRegistrySection;
+    WireSectionReaders(ctx);  // as setup.exe wires it
     ParseSettings(ctx, ParsePass::Full);
     ctx.State.ProgramPath = "C:\\Program Files\\App";
     w.AddFolder(ctx.State.ProgramPath);
@@ -58,7 +56,7 @@ TEST(RunInstall, FramesEveryStepInItsOrder) {
       " - BEGIN Program Installation",
       " - BEGIN inserting the user chosen program path into the NYXset.dat file",
       " - END inserting the user chosen program path into the NYXset.dat file",
-      " - No uninstaller image could be prepared",
+      " - Extract the uninstall program and temporarily place in user's temp folder",
       " - BEGIN Copying Files",
       " - END Copying Files",
       " - BEGIN Getting the Uninstall File Path",

@@ -13,6 +13,7 @@
 #include "actions/links.h"
 #include "engine/install_section.h"
 #include "fake/test_context.h"
+#include "flow/install_driver.h"
 #include "flow/install_flow.h"
 #include "startup/startup_sequence.h"
 
@@ -36,11 +37,14 @@ std::string Masked(const std::string& log) {
   for (std::string line; std::getline(maskFile, line);)
     if (!line.empty() && line[0] != '#') labels.push_back(line);
   static const std::regex time(R"(^\d{1,2}/\d{1,2}/\d{4} \d{1,2}:\d{2}:\d{2}( [AP]M)? - )");
+  // The user's temporary folder, where the uninstaller image waits for its copy.
+  static const std::regex temp(R"(\): [^<]*\\(S-Uninstall-))");
   std::string out;
   std::istringstream in(log);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line = std::regex_replace(line, time, "<time> - ", std::regex_constants::format_first_only);
+    line = std::regex_replace(line, temp, "): <temp>\\$1");
     for (const std::string& label : labels)
       if (line.rfind(label, 0) == 0) line = label + "<measured>";
     out += line + "\n";
@@ -86,10 +90,7 @@ TEST(InstallFlow, ACompleteInstallWithoutAnyWindowWritesTheWizardsLog) {
   w.SetCurrentFolder("C:\\dist");
 
   RunContext& ctx = run.ctx;
-  ctx.sectionReaders.Install = ReadInstallSection;  // as setup.exe wires it
-  ctx.sectionReaders.RunPrograms = ReadRunProgramsSection;
-  ctx.sectionReaders.Registry = ReadRegistrySection;
-  ctx.sectionReaders.Links = ReadLinksSection;
+  WireSectionReaders(ctx);  // as setup.exe wires it
   RunStartup(ctx);
   InstallFlow flow(ctx);  // the create-folder question is answered Yes
   flow.Load();

@@ -1,5 +1,6 @@
 // The install flow: the folder confirmation and install run shared by the
 // main windows and silent runs.
+#include "flow/install_driver.h"
 #include "flow/install_flow.h"
 
 #include <gtest/gtest.h>
@@ -51,9 +52,7 @@ struct Confirmation {
     ctx.Folders.ProgramFilesFolder = "C:\\Program Files";
     ctx.Os.PlatformId = 2;
     ctx.Language = Language::English;
-    ctx.sectionReaders.Install = ReadInstallSection;
-    ctx.sectionReaders.RunPrograms = ReadRunProgramsSection;
-    ctx.sectionReaders.Registry = ReadRegistrySection;
+    WireSectionReaders(ctx);  // as setup.exe wires it
     ParseSettings(ctx, ParsePass::Full);
     w.AddFolder("C:\\Program Files");
     w.AddFolder("C:\\TEMP");
@@ -421,9 +420,7 @@ TEST(InstallFlow, ARetryStartsFromFreshStateAndItsRollBackKeepsTheUsersFile) {
   ctx.Folders.WindowsFolder = "C:\\WINDOWS";
   ctx.Folders.SystemFolder = "C:\\WINDOWS\\system32";
   ctx.Folders.TempFolder = "C:\\TEMP";
-  ctx.sectionReaders.Install = ReadInstallSection;
-  ctx.sectionReaders.RunPrograms = ReadRunProgramsSection;
-  ctx.sectionReaders.Registry = ReadRegistrySection;
+  WireSectionReaders(ctx);  // as setup.exe wires it
   w.specialFolders[0x26] = "C:\\Program Files";
   for (const char* folder : {"C:\\Program Files", "C:\\TEMP", "C:\\Data", "C:\\One\\data"})
     w.AddFolder(folder);

@@ -966,6 +966,7 @@ struct CancelledRun : WizardRun {
       ctx.Log.File = windows.CreateFileForWriting(log);
       ctx.Run.CancelAllowed = allowed;
       ctx.Run.RollbackByUninstaller = byUninstaller;
+      ctx.Run.UninstallerFileName = ctx.Settings.UninstallerFileName;
       if (byUninstaller) ctx.Run.UninstallFile = program + "\\NYXun.dat";
       HeadlessHost::CloseBox(wizard->events());
       events.push_back("cancel ignored");
@@ -1002,7 +1003,7 @@ TEST(WizardCancel, RollsBackRemovingTheLogFirst) {
 
 TEST(WizardCancel, AfterTheUninstallDataTheUninstallerRemovesTheInstall) {
   const std::string command =
-      "\"C:\\Program Files\\App\\Uninstall-App.exe\" C:\\Program Files\\App\\NYXun.dat /AUTO";
+      "\"C:\\Program Files\\App\\Uninstall-App.exe\" \"C:\\Program Files\\App\\NYXun.dat\" /AUTO";
   CancelledRun run(true, true);
   run.windows.runAndWait = [&](const std::string&) {
     run.events.push_back(std::string("uninstaller") +

@@ -1,0 +1,72 @@
+// What the uninstaller needs: its image in the program folder, the uninstall
+// definition file, the Add/Remove Programs entry, the readers of the
+// uninstall sections, and the helpers that carry an earlier version's
+// created folders over into an upgrade.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace nyx {
+
+struct RunContext;
+
+constexpr char kUninstallFileName[] = "NYXun";  // & [n] & ".dat" in the program folder
+constexpr char kUninstallerTestImage[] = "NYXUninstaller.exe";
+constexpr char kCreatedFoldersFlag[] = "--SETUPCREATEDFOLDERSFLAG--";
+constexpr char kRestartStatusFile[] = "nyxrebtemp.dat";
+constexpr char kOldCreatedFoldersFile[] = "nyxun-cf.dat";
+constexpr char kUninstallKey[] = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\";
+constexpr char kMakerSite[] = "nyxsetup.org";
+constexpr char kRecursiveUninstallNotice[] =
+    "NYXset.dat error: You cannot use <RECURSIVE> in the <UNINSTALLFILES> section.";
+constexpr char kUninstallFileErrorNotice[] =
+    "Error Creating the Uninstall Information file!  This program may not be able to be "
+    "uninstalled!";
+
+// The section readers of the full parser pass.
+void ReadUninstallFilesSection(RunContext& ctx);
+void ReadUninstallRegistrySection(RunContext& ctx);
+void ReadUninstallRunProgramsSection(RunContext& ctx);
+
+// The uninstaller image (or, in test mode, NYXUninstaller.exe of the setup
+// folder) in the temporary folder, and the uninstaller entry pointed at it.
+// For a patch the uninstaller keeps the installed program's file name.
+void PrepareUninstaller(RunContext& ctx);
+// The first free NYXun.dat, NYXun1.dat ... NYXun999.dat of the program folder,
+// into ctx.Run.UninstallFile.
+void ChooseUninstallFile(RunContext& ctx);
+// A patch's "Uninstall Update" link in the patched program's group.
+void AddPatchUninstallLink(RunContext& ctx);
+// The Add/Remove Programs entry, and its removal statement for the uninstaller.
+void RegisterAddRemove(RunContext& ctx);
+// The uninstall definition file, hidden and read-only; a failure is told and
+// the install goes on.
+void WriteUninstallFile(RunContext& ctx);
+// The restart status file that calling programs read after a silent patch
+// or upgrade.
+void WriteRestartStatus(RunContext& ctx);
+
+// Upgrades: copies of the old uninstall definition files (and those their
+// RUNPROGRAMS lines name) into the temporary folder before the old version
+// is removed; afterwards, the created folders listed there that still exist;
+// then the folders of them that lie in `path` join this run's created folders.
+void CollectOldUninstallFiles(RunContext& ctx, const std::string& oldUninstallFile);
+void CollectOldCreatedFolders(RunContext& ctx);
+void AdoptOldCreatedFolders(RunContext& ctx, const std::string& path);
+
+// An UninstallString as Windows keeps it: the uninstaller and its uninstall
+// definition file, each quoted or not.
+struct UninstallCommand {
+  std::string Program;
+  std::string DefinitionFile;
+};
+UninstallCommand ParseUninstallString(const std::string& text);
+// The UninstallString this setup writes: both paths quoted.
+std::string MakeUninstallString(const std::string& program, const std::string& definitionFile);
+
+// The header box and the sections of the uninstall definition file, one
+// line per item (without line ends).
+std::vector<std::string> UninstallFileLines(RunContext& ctx);
+
+}  // namespace nyx
