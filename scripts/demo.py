@@ -98,9 +98,8 @@ def main():
                 if w.name == "CreateDir":
                     machine.driver.click("@CreateDir", "@Command1")
                 if w.name == "Notice1":
-                    # A link that could not be made (the uninstall link, while
-                    # the setup carries no uninstaller) is told, then the
-                    # install goes on.
+                    # A notice during the install (a link that could not be
+                    # made, for example) is told, then the install goes on.
                     notice = controls(machine, "Notice1")["Label1"].text
                     say(f"a notice during the install: {notice!r}; clicking OK")
                     machine.driver.click("@Notice1", "@Command1")

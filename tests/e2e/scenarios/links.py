@@ -54,13 +54,9 @@ def read_link(m, path):
                     answer[2:]))
 
 
-def prepare(m, definition_lines, uninstaller=False):
+def prepare(m, definition_lines):
     m.copy_in(m.built("setup.exe"), SETUP)
     m.copy_in(m.built("nyxprobe.exe"), PROBE)
-    if uninstaller:
-        # The builder embeds the uninstaller; any program stands in for it.
-        check_equal(probe(m, "set-rcdata", SETUP, "5", PROBE)[0][-1], "true",
-                    "the uninstaller stand-in embedded into setup.exe")
     m.write_bytes(DIST + "\\app.exe", b"MZ link app")
     m.write_bytes(DIST + "\\readme.txt", b"read me")
     m.write_lines(DIST + "\\NYXset.dat", definition_lines)
@@ -97,7 +93,7 @@ def install_every_kind(m):
         "<MISCELLANEOUS>", "KEEPLOGFILE:1", "</MISCELLANEOUS>",
         "<INSTALL>", "app.exe<TO><PROGRAMFOLDER>\\app.exe", "readme.txt<TO><PROGRAMFOLDER>",
         "</INSTALL>",
-        "<LINKS>", *LINKS, "</LINKS>"], uninstaller=True)
+        "<LINKS>", *LINKS, "</LINKS>"])
     folders = shell_folders(m)
     run = m.start(SETUP, cwd_win=DIST)
     window = setup_windows.wait_install_window(m, run)
@@ -129,7 +125,7 @@ def install_every_kind(m):
         folders["STARTUPALL"] + "\\App At Every Logon.lnk":
             dict(normal, target=APP, description="App At Every Logon"),
         folders["PROGRAMSALL"] + "\\Link App Tools\\Uninstall Link App.lnk":
-            dict(normal, target=UNINSTALLER, arguments=TARGET + "\\NYXun.dat", icon=UNINSTALLER,
+            dict(normal, target=UNINSTALLER, arguments='"' + TARGET + '\\NYXun.dat"', icon=UNINSTALLER,
                  description="Uninstall Link App"),
     }
     for path, want in expected.items():
