@@ -6,6 +6,7 @@
 
 #include "actions/finishing_actions.h"
 #include "base/error_numbers.h"
+#include "engine/upgrades.h"
 #include "flow/install_driver.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_window_host.h"
@@ -68,6 +69,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ctx.showSplash = ShowSplash;
   ctx.engineHooks.Sleep = [](nyx::RunContext&, uint32_t ms) { ::Sleep(ms); };
   nyx::WireSectionReaders(ctx);
+  ctx.installWindowHooks.FindEarlierInstallation = nyx::FindEarlierInstallation;
+  ctx.installWindowHooks.CheckAlreadyInstalled = nyx::CheckAlreadyInstalled;
   nyx::WireFinishingActions(ctx);
   Guarded(ctx, [&] { nyx::RunStartup(ctx); });
   // Back here without the splash: a silent run, or SHOWWELCOME: off.

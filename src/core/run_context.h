@@ -60,6 +60,15 @@ struct InstallRun {
   // version's folder.
   std::vector<std::string> OldRegistryLines;
   bool UpgradeIntoOldFolder = false;
+  // The UPGRADEFILES entries had lines, and their copies went to the
+  // transfer folder; the number of the last copy.
+  bool UpgradeFilesMoved = false;
+  std::string UpgradeTransferFolder;
+  int UpgradeCopyCount = 0;
+  // The earlier version's uninstaller has run (no progress step before the copy).
+  bool OldVersionRemoved = false;
+  // SETINSTALLEDPATCH: names that the earlier installation's patch record holds.
+  std::string CarriedPatches;
   // A patch: the patched program's uninstall definition file that now runs
   // this patch's removal.
   std::string PatchedUninstallFile;
@@ -160,6 +169,10 @@ struct InstallState {
   std::string OldProgramName;
   std::string OldInstallFolder;
   std::string OldUninstallString;  // its Add/Remove UninstallString
+  std::string OldUninstaller;      // the uninstaller the UninstallString names
+  std::string OldUninstallFile;    // and its uninstall definition file
+  std::string OldUpgradeProgram;   // the "<RUN>" program of the target found
+  int OldInstallCount = 0;         // how many upgrade targets were found
   bool PatchReboot = false;       // the notice offers "do not restart now"
   bool DoingTheInstall = false;
   // Where the disclaimer window takes its text: true the file DFullFileToOpen

@@ -10,7 +10,7 @@
 
 namespace nyx {
 
-void FailInstall(RunContext& ctx, const InstallError* error) {
+void FailInstall(RunContext& ctx, const InstallError* error, const char* returnError) {
   InstallRun& run = ctx.Run;
   if (run.OverwriteIndex) {
     run.OverwriteIndex->Close();
@@ -25,7 +25,7 @@ void FailInstall(RunContext& ctx, const InstallError* error) {
   if (ctx.SilentLevel != SilentLevel::VerySilent && ctx.engineHooks.ClosePleaseWait)
     ctx.engineHooks.ClosePleaseWait(ctx);
   RollBack(ctx);
-  TellUser(ctx, Message(ctx, msg::InstallFailed), kInstallFailedReturnError);
+  TellUser(ctx, Message(ctx, msg::InstallFailed), returnError);
   ctx.Flags.OfferKeepLog = false;
   if (ctx.Flags.RemoveLogRequested && !ctx.Log.LogFilePath.empty()) {
     // The roll-back kept the read-only log, and with it the program folder;

@@ -23,7 +23,9 @@ struct InstallError {
 // Writes `error` to the log when one is given and the log is open, closes the
 // log (offering to keep it in the notice), rolls back, tells the user, and
 // ends the run. A run-time error without its own error entry (a current-user
-// install meeting a file in use) passes nullptr.
-[[noreturn]] void FailInstall(RunContext& ctx, const InstallError* error);
+// install meeting a file in use) passes nullptr. A step with its own text for
+// the calling program gives it as `returnError`.
+[[noreturn]] void FailInstall(RunContext& ctx, const InstallError* error,
+                              const char* returnError = kInstallFailedReturnError);
 
 }  // namespace nyx

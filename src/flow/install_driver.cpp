@@ -11,6 +11,7 @@
 #include "engine/file_routines.h"
 #include "engine/folders.h"
 #include "engine/uninstall_support.h"
+#include "engine/upgrades.h"
 #include "format/definition_format.h"
 #include "core/command_line.h"
 #include "core/install_log.h"
@@ -128,6 +129,7 @@ void ProcessRegistry(RunContext& ctx) {
 void WireSectionReaders(RunContext& ctx) {
   RunContext::SectionReaders& r = ctx.sectionReaders;
   r.Install = ReadInstallSection;
+  r.UpgradeFiles = ReadUpgradeFilesSection;
   r.Links = ReadLinksSection;
   r.Registry = ReadRegistrySection;
   r.UninstallFiles = ReadUninstallFilesSection;
@@ -207,22 +209,20 @@ void RunInstall(RunContext& ctx) {
   SelectRegistryView(ctx, RegistryViewRule::General);
   Progress(ctx);
 
-  // 9-12: preinstall prerequisites and upgrade processing.
+  // 9-12: preinstall prerequisites, an interrupted upgrade's files put
+  // back, and the upgrade's transfer and removal of the old version.
   RedirectionOff(ctx);
   Progress(ctx);
-  if (Upgrade(ctx)) {
-    WriteLogLine(ctx, " - BEGIN Preinstall Upgrade Processing");
-    WriteLogLine(ctx, " - END Preinstall Upgrade Processing");
-    WriteLogText(ctx, "");
-  }
-  Progress(ctx);
+  RecoverInterruptedUpgrade(ctx);
+  if (Upgrade(ctx)) Framed(ctx, "Preinstall Upgrade Processing", [&] { PreinstallUpgrade(ctx); });
+  if (!ctx.Run.UpgradeFilesMoved) Progress(ctx);
 
   // 13-15: the uninstaller and the support entries.
   PrepareUninstaller(ctx);
   AddSupportEntries(ctx);
 
   // 16-17: the copy.
-  Progress(ctx);
+  if (!ctx.Run.OldVersionRemoved) Progress(ctx);
   WriteLogLine(ctx, " - BEGIN Copying Files");
   CopyFiles(ctx);
   RedirectionOn(ctx);
@@ -236,9 +236,10 @@ void RunInstall(RunContext& ctx) {
   WriteLogText(ctx, "");
   RedirectionOff(ctx, " - DISABLE 64-BIT File Redirection (again)");
   Progress(ctx);
-  if (Upgrade(ctx)) Framed(ctx, "Postcopy Upgrade Processing", [] {});
+  if (Upgrade(ctx)) Framed(ctx, "Postcopy Upgrade Processing", [&] { PostcopyUpgrade(ctx); });
   Framed(ctx, "Getting the Uninstall File Path", [&] { ChooseUninstallFile(ctx); });
-  if (Patch(ctx)) Framed(ctx, "Special Patch Processing", [] {});
+  if (Patch(ctx))
+    Framed(ctx, "Special Patch Processing", [&] { ModifyPatchedUninstallFile(ctx); });
 
   // 22-28: links, registry, removal registration, uninstall data, programs.
   Progress(ctx);
@@ -262,6 +263,7 @@ void RunInstall(RunContext& ctx) {
   Framed(ctx, "Processing Run Program items", [&] { RunPrograms(ctx); });
 
   // 29-32: records, the end (no restore point was made to finalize).
+  RecordPatches(ctx);
   WriteLogLine(ctx, " - END Program Installation");
   WriteLogText(ctx, "");
   WriteLogText(ctx, "**PROGRAM INSTALLATION COMPLETE!**");

@@ -48,6 +48,9 @@ class Processes {
   // thread and waits at most `timeoutMs` for it to return.
   virtual DllCallResult CallDllEntryPoint(const std::string& path, const std::string& entryPoint,
                                           uint32_t timeoutMs) = 0;
+  // Creates the named mutex as its owner and closes it again: true when it
+  // already existed, that is, another program holds it.
+  virtual bool NamedMutexExists(const std::string& name) = 0;
   // Ends the process at once with the exit code; no window gets a closing
   // event. (The fake Windows of the tests throws instead.)
   [[noreturn]] virtual void ExitProcess(int exitCode) = 0;

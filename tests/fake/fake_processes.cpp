@@ -29,6 +29,13 @@ class FakeStartedProgram final : public StartedProgram {
 
 }  // namespace
 
+bool FakeWindows::NamedMutexExists(const std::string& name) {
+  auto it = heldMutexes.find(name);
+  if (it == heldMutexes.end() || it->second == 0) return false;
+  if (it->second > 0) --it->second;
+  return true;
+}
+
 std::unique_ptr<StartedProgram> FakeWindows::StartWatchedProgram(const std::string& commandLine) {
   commandsRun.push_back(commandLine);
   launches.push_back("wait|" + commandLine + "|" + CurrentFolder());

@@ -54,6 +54,9 @@ class FakeWindows : public Platform {
   std::map<std::string, FixedVersion> fileVersions;  // by upper-cased path
   // Answers of RunAndWait and CallDllEntryPoint, by command line / path.
   std::function<std::optional<uint32_t>(const std::string&)> runAndWait;
+  // Named mutexes that another program holds, with the number of checks
+  // each stays held for (-1: for ever).
+  std::map<std::string, int> heldMutexes;
   std::function<DllCallResult(const std::string&, const std::string&)> callDll;
   // The finishing actions' world: the program that opens .html files, the
   // connection, and the restarts asked for.
@@ -158,6 +161,7 @@ class FakeWindows : public Platform {
                          const std::string& valueName, const std::string& value, bool expandable,
                          RegistryView view) override;
   std::optional<uint32_t> RunAndWait(const std::string& commandLine) override;
+  bool NamedMutexExists(const std::string& name) override;
   bool StartProgram(const std::string& commandLine) override;
   DllCallResult CallDllEntryPoint(const std::string& path, const std::string& entryPoint,
                                   uint32_t timeoutMs) override;

@@ -71,6 +71,7 @@ class Win32Platform final : public Platform {
   uint32_t DeleteRegistryKey(RegistryRoot root, const std::string& parent,
                              const std::string& child, RegistryView view) override;
   std::optional<uint32_t> RunAndWait(const std::string& commandLine) override;
+  bool NamedMutexExists(const std::string& name) override;
   bool StartProgram(const std::string& commandLine) override;
   DllCallResult CallDllEntryPoint(const std::string& path, const std::string& entryPoint,
                                   uint32_t timeoutMs) override;

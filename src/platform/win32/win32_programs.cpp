@@ -97,6 +97,15 @@ bool Win32Platform::OpenDocument(const std::string& path, const std::string& wor
   return result > 32;
 }
 
+bool Win32Platform::NamedMutexExists(const std::string& name) {
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, Wide(name).c_str());
+  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  if (!mutex) return false;
+  if (!existed) ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  return existed;
+}
+
 std::optional<uint32_t> Win32Platform::RunAndWait(const std::string& commandLine) {
   PROCESS_INFORMATION process;
   if (!CreateCommandProcess(commandLine, false, process)) return std::nullopt;

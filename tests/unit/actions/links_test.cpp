@@ -76,6 +76,20 @@ struct LinkRun {
     ParseSettings(ctx, ParsePass::Early);
   }
 
+  // The earlier installation that a patch or an upgrade found, with its
+  // uninstall data.
+  void FoundEarlierInstallation(const std::string& name) {
+    ctx.State.Type = SetupType::Patch;
+    ctx.State.OldProgramName = name;
+    ctx.State.OldInstallFolder = "C:\\Old";
+    ctx.State.OldUninstaller = "C:\\Old\\Uninstall-Old.exe";
+    ctx.State.OldUninstallFile = "C:\\Old\\NYXun.dat";
+    w.AddFolder("C:\\Old");
+    w.AddFile(ctx.State.OldUninstallFile,
+              "<PROGRAMINFO>\r\nREMPROGFOLDER:0\r\n</PROGRAMINFO>\r\n"
+              "*****END OF UNINSTALL DEFINITION FILE FOR Old*****\r\n");
+  }
+
   // The main window's load; returns the exit code when it ends the run.
   int Load() { return run.ExpectExit([&] { flow.Load(); }); }
   // Install Now into the default folder: one install attempt.
@@ -432,8 +446,7 @@ TEST(CreateLinks, APatchPutsGroupLinksUnderTheInstalledProgram) {
             {}, {"TYPE:Patch", "UNINSTALLSUPPORT:1"});
   r.w.rcData[5] = "MZ uninstaller";
   r.Load();
-  r.ctx.State.Type = SetupType::Patch;
-  r.ctx.State.OldProgramName = "Old App";
+  r.FoundEarlierInstallation("Old App");
   ASSERT_EQ(r.Attempt(), RunResult::Installed);
   const std::string programs = kShellFolders.at(0x02);
   EXPECT_TRUE(r.w.ShellLinkAt(programs + "\\Old App\\A.lnk"));
@@ -482,7 +495,7 @@ TEST(CreateLinks, AVerySilentRunTellsOnlyAnUpgrade) {
     LinkRun r({"<PROGRAMFOLDER>\\missing.exe<LOCATION>DESKTOPUSER<NAME>A"});
     r.Load();
     r.ctx.SilentLevel = static_cast<SilentLevel>(c.silentLevel);
-    if (c.upgrade) r.ctx.State.Type = SetupType::Patch;  // an upgrade that found its program
+    if (c.upgrade) r.FoundEarlierInstallation("App 0.9");
     ASSERT_EQ(r.Attempt(), RunResult::Installed);
     EXPECT_EQ(r.run.NoticeTexts(), c.told ? Lines{kMessage38} : Lines{});
   }

@@ -456,7 +456,9 @@ TEST(WriteRestartStatus, SilentPatchesAndUpgradesOnly) {
     WriteRestartStatus(run.ctx);
     const std::string file = std::string(kProgram) + "\\nyxrebtemp.dat";
     EXPECT_EQ(run.windows.HasFile(file), c.content.has_value());
-    if (c.content) EXPECT_EQ(run.windows.FileContent(file), *c.content);
+    if (c.content) {
+      EXPECT_EQ(run.windows.FileContent(file), *c.content);
+    }
   }
 }
 

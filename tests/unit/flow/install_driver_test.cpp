@@ -146,6 +146,11 @@ TEST(RunInstall, StepsNotBuiltClaimNoResult) {
     d.w.AddFile("C:\\dist\\a.txt", "A");
     d.ctx.State.Type = c.type;
     d.ctx.Settings.DeclaredType = c.declared;
+    if (c.type == SetupType::Patch) {  // the earlier installation found
+      d.ctx.State.OldUninstallFile = "C:\\Old\\NYXun.dat";
+      d.w.AddFolder("C:\\Old");
+      d.w.AddFile(d.ctx.State.OldUninstallFile, "*****END OF UNINSTALL DEFINITION FILE*****\r\n");
+    }
     EXPECT_EQ(d.Install(), -1) << c.what;
     const std::string log = d.Log();
     for (const char* claim : {"running processes", "detected requestedExecutionLevel"})
