@@ -15,6 +15,7 @@
 #include "startup/startup_sequence.h"
 #include "ui/fade_welcome.h"
 #include "ui/hand_off.h"
+#include "ui/install_question.h"
 #include "ui/notice_window.h"
 
 namespace {
@@ -66,6 +67,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   nyx::win32::Win32WindowHost host;
   nyx::RunContext ctx(platform, host);
   ctx.showNotice = nyx::ui::ShowNotice1;
+  ctx.engineHooks.AskToClosePrograms = nyx::ui::AskToClosePrograms;
   ctx.showSplash = ShowSplash;
   ctx.engineHooks.Sleep = [](nyx::RunContext&, uint32_t ms) { ::Sleep(ms); };
   nyx::WireSectionReaders(ctx);

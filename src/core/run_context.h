@@ -306,6 +306,11 @@ struct RunContext {
     // Rests the thread for up to `ms` milliseconds between two message
     // checks of a minimum display time; unset, the wait only spins.
     std::function<void(RunContext&, uint32_t ms)> Sleep;
+    // Asks whether the running programs named may be closed (`force`: they
+    // did not close when asked, may they be ended by force); unset, the
+    // answer is yes, as in a silent run.
+    std::function<bool(RunContext&, const std::vector<std::string>& programs, bool force)>
+        AskToClosePrograms;
   } engineHooks;
 
   // What the main window's load and Install Now call that lives in

@@ -11,6 +11,7 @@
 #include "engine/file_routines.h"
 #include "engine/folders.h"
 #include "engine/uninstall_support.h"
+#include "engine/running_programs.h"
 #include "engine/upgrades.h"
 #include "format/definition_format.h"
 #include "core/command_line.h"
@@ -199,8 +200,8 @@ void RunInstall(RunContext& ctx) {
   WriteLogText(ctx, "");
 
   // 4-6: running programs that use the target files (patch or upgrade).
-  // That check is not built yet; the log reports nothing for it.
   RedirectionOff(ctx);
+  if (ctx.State.Type == SetupType::Patch) CloseProgramsUsingTargets(ctx);
   RedirectionOn(ctx);
 
   // 7-8: the restore point is decided, but none is made yet, so the log

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nyx {
 
@@ -31,6 +32,14 @@ inline std::string CommandLineWord(const std::string& path) {
   return '"' + path + '"';
 }
 
+// A running program: the full path of its program file and its process id.
+// On the 64-bit editions of Windows XP and Server 2003 a process whose
+// modules cannot be read is listed by its bare program name.
+struct RunningProcess {
+  std::string Path;
+  uint32_t Id = 0;
+};
+
 class Processes {
  public:
   virtual ~Processes() = default;
@@ -48,6 +57,19 @@ class Processes {
   // thread and waits at most `timeoutMs` for it to return.
   virtual DllCallResult CallDllEntryPoint(const std::string& path, const std::string& entryPoint,
                                           uint32_t timeoutMs) = 0;
+  // --- running programs ---
+  // Every running process the setup may see, in the system's order; empty
+  // when none can be listed.
+  virtual std::vector<RunningProcess> ListRunningProcesses() = 0;
+  virtual uint32_t OwnProcessId() = 0;
+  // Asks a process to end as a user would: each of its top-level windows
+  // gets a close request. False when it has no window to ask.
+  virtual bool RequestProcessClose(uint32_t id) = 0;
+  // Waits at most `timeoutMs` for the process to end; true once it has
+  // ended (or no longer exists).
+  virtual bool WaitForProcessEnd(uint32_t id, uint32_t timeoutMs) = 0;
+  // Ends the process at once, with exit code 0; false when it cannot be ended.
+  virtual bool EndProcess(uint32_t id) = 0;
   // Creates the named mutex as its owner and closes it again: true when it
   // already existed, that is, another program holds it.
   virtual bool NamedMutexExists(const std::string& name) = 0;

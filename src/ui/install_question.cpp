@@ -52,7 +52,7 @@ Form DesignInstallQuestion() {
 
 }  // namespace
 
-Form LoadInstallQuestion(RunContext& ctx) {
+Form LoadInstallQuestion(RunContext& ctx, const std::vector<std::string>& programs) {
   Form f = DesignInstallQuestion();
   if (NeedsLanguageFont(ctx.Language)) {
     for (const char* name : {"Label1", "Command1", "Command2"})
@@ -66,13 +66,17 @@ Form LoadInstallQuestion(RunContext& ctx) {
 
   std::string first;
   if (ctx.Language == Language::English) {
-    first = ctx.State.Type == SetupType::Patch ? kPatchSentence : kUpgradeSentence;
+    // The declared type tells a patch from an upgrade; both run as "Patch".
+    first = ctx.Settings.DeclaredType == SetupType::Patch ? kPatchSentence : kUpgradeSentence;
     f.caption = kEnglishCaption;
   } else {
     first = Message(ctx, msg::CloseProgramsFirst);
     f.caption = Message(ctx, msg::Notice);
   }
-  label.text = first + kParagraph + Message(ctx, msg::CloseProgramsAdvice) + kParagraph +
+  std::string named;
+  for (const std::string& program : programs) named += (named.empty() ? "" : "\r\n") + program;
+  label.text = first + kParagraph + (named.empty() ? "" : named + kParagraph) +
+               Message(ctx, msg::CloseProgramsAdvice) + kParagraph +
                Message(ctx, msg::CloseProgramsQuestion);
   AutoSizeLabel(ctx.host, label);
 
@@ -86,8 +90,8 @@ Form LoadInstallQuestion(RunContext& ctx) {
   return f;
 }
 
-bool AskToClosePrograms(RunContext& ctx) {
-  Form form = LoadInstallQuestion(ctx);
+bool AskToClosePrograms(RunContext& ctx, const std::vector<std::string>& programs, bool) {
+  Form form = LoadInstallQuestion(ctx, programs);
   if (IsSilent(ctx.SilentLevel)) return true;
   return AskModal(ctx.host, form, "Command1", "Command2");
 }

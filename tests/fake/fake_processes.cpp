@@ -2,6 +2,8 @@
 // messages run, and documents opened through the shell.
 #include "fake/fake_windows.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 
 namespace nyx::test {
@@ -28,6 +30,38 @@ class FakeStartedProgram final : public StartedProgram {
 };
 
 }  // namespace
+
+std::vector<RunningProcess> FakeWindows::ListRunningProcesses() {
+  std::vector<RunningProcess> out;
+  for (const FakeProcess& p : processes) out.push_back({p.path, p.id});
+  return out;
+}
+
+bool FakeWindows::RequestProcessClose(uint32_t id) {
+  processEvents.push_back("close " + std::to_string(id));
+  for (auto it = processes.begin(); it != processes.end(); ++it)
+    if (it->id == id) {
+      if (it->closes) processes.erase(it);
+      return true;
+    }
+  return false;
+}
+
+bool FakeWindows::WaitForProcessEnd(uint32_t id, uint32_t) {
+  return std::none_of(processes.begin(), processes.end(),
+                      [&](const FakeProcess& p) { return p.id == id; });
+}
+
+bool FakeWindows::EndProcess(uint32_t id) {
+  processEvents.push_back("end " + std::to_string(id));
+  for (auto it = processes.begin(); it != processes.end(); ++it)
+    if (it->id == id) {
+      if (it->protectedFromEnd) return false;
+      processes.erase(it);
+      return true;
+    }
+  return false;
+}
 
 bool FakeWindows::NamedMutexExists(const std::string& name) {
   auto it = heldMutexes.find(name);

@@ -57,6 +57,17 @@ class FakeWindows : public Platform {
   // Named mutexes that another program holds, with the number of checks
   // each stays held for (-1: for ever).
   std::map<std::string, int> heldMutexes;
+  // Running programs. A program ends on a close request when `closes`, and
+  // by force unless `protectedFromEnd`.
+  struct FakeProcess {
+    std::string path;
+    uint32_t id = 0;
+    bool closes = true;
+    bool protectedFromEnd = false;
+  };
+  std::vector<FakeProcess> processes;
+  uint32_t ownProcessId = 4000;
+  std::vector<std::string> processEvents;  // "close 12", "end 12"
   std::function<DllCallResult(const std::string&, const std::string&)> callDll;
   // The finishing actions' world: the program that opens .html files, the
   // connection, and the restarts asked for.
@@ -162,6 +173,11 @@ class FakeWindows : public Platform {
                          RegistryView view) override;
   std::optional<uint32_t> RunAndWait(const std::string& commandLine) override;
   bool NamedMutexExists(const std::string& name) override;
+  std::vector<RunningProcess> ListRunningProcesses() override;
+  uint32_t OwnProcessId() override { return ownProcessId; }
+  bool RequestProcessClose(uint32_t id) override;
+  bool WaitForProcessEnd(uint32_t id, uint32_t timeoutMs) override;
+  bool EndProcess(uint32_t id) override;
   bool StartProgram(const std::string& commandLine) override;
   DllCallResult CallDllEntryPoint(const std::string& path, const std::string& entryPoint,
                                   uint32_t timeoutMs) override;

@@ -72,6 +72,11 @@ class Win32Platform final : public Platform {
                              const std::string& child, RegistryView view) override;
   std::optional<uint32_t> RunAndWait(const std::string& commandLine) override;
   bool NamedMutexExists(const std::string& name) override;
+  std::vector<RunningProcess> ListRunningProcesses() override;
+  uint32_t OwnProcessId() override;
+  bool RequestProcessClose(uint32_t id) override;
+  bool WaitForProcessEnd(uint32_t id, uint32_t timeoutMs) override;
+  bool EndProcess(uint32_t id) override;
   bool StartProgram(const std::string& commandLine) override;
   DllCallResult CallDllEntryPoint(const std::string& path, const std::string& entryPoint,
                                   uint32_t timeoutMs) override;

@@ -153,8 +153,11 @@ TEST(RunInstall, StepsNotBuiltClaimNoResult) {
     }
     EXPECT_EQ(d.Install(), -1) << c.what;
     const std::string log = d.Log();
-    for (const char* claim : {"running processes", "detected requestedExecutionLevel"})
-      EXPECT_EQ(log.find(claim), std::string::npos) << c.what << ": " << claim;
+    EXPECT_EQ(log.find("detected requestedExecutionLevel"), std::string::npos) << c.what;
+    // The process check runs in a patch or upgrade only.
+    EXPECT_EQ(log.find(" - Since this is a patch or upgrade") != std::string::npos,
+              c.type == SetupType::Patch)
+        << c.what;
     const std::string frame = " - BEGIN OpenProgram requestedExecutionLevel Processing\r\n" +
                               d.w.now + " - END OpenProgram requestedExecutionLevel Processing\r\n\r\n";
     EXPECT_NE(log.find(frame), std::string::npos) << c.what;

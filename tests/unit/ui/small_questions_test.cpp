@@ -43,7 +43,8 @@ TEST(InstallQuestion, EnglishNamesPatchOrUpgradeOtherLanguagesUseTheirMessages) 
   for (const auto& c : cases) {
     TestRun run;
     run.ctx.Language = c.languageBase;
-    run.ctx.State.Type = c.type;
+    run.ctx.Settings.DeclaredType = c.type;
+    run.ctx.State.Type = SetupType::Patch;  // both a patch and an upgrade run as one
     const ui::Form f = ui::LoadInstallQuestion(run.ctx);
     EXPECT_EQ(f["Label1"].text, c.first + "\r\n\r\n" + kAdvice + "\r\n\r\n" + kQuestion);
     EXPECT_EQ(f.caption, c.caption);
@@ -62,6 +63,19 @@ TEST(InstallQuestion, EnglishNamesPatchOrUpgradeOtherLanguagesUseTheirMessages) 
   EXPECT_EQ(f["Label1"].text.rfind("Pour appliquer le correctif", 0), 0u);
   EXPECT_EQ(f.caption, nyx::Message(run.ctx, 22));
   EXPECT_EQ(f["Command1"].text, "Oui");
+}
+
+TEST(InstallQuestion, NamesTheRunningPrograms) {
+  TestRun run;
+  run.ctx.Language = Language::English;
+  run.ctx.Settings.DeclaredType = SetupType::UpgradeOnly;
+  const ui::Form f =
+      ui::LoadInstallQuestion(run.ctx, {"C:\\Program Files\\Notes\\notes.exe", "C:\\Tools\\viewer.exe"});
+  EXPECT_NE(f["Label1"].text.find("be closed.\r\n\r\nC:\\Program Files\\Notes\\notes.exe\r\n"
+                                  "C:\\Tools\\viewer.exe\r\n\r\nIt is recommended"),
+            std::string::npos)
+      << f["Label1"].text;
+  EXPECT_GT(f["Command1"].rect.top, 120 + f["Label1"].rect.height);
 }
 
 TEST(InstallQuestion, PlacesTheButtonsBelowTheLabel) {
