@@ -346,7 +346,8 @@ void WriteRestartStatus(RunContext& ctx) {
   std::vector<std::string> lines;
   if (ctx.State.Type == SetupType::Patch)
     lines.push_back(ctx.Settings.DeclaredType == SetupType::Patch ? "PATCH" : "UPGRADE");
-  lines.push_back(ctx.Settings.Reboot == 1 ? "1" : "0");
+  // A file replaced at the restart needs the restart as much as REBOOT: 1.
+  lines.push_back(ctx.Settings.Reboot == 1 || ctx.Flags.RestartRequest ? "1" : "0");
   WriteLines(ctx, ProgramFolder(ctx) + "\\" + kRestartStatusFile, lines);
 }
 

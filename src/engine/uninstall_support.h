@@ -44,7 +44,8 @@ void RegisterAddRemove(RunContext& ctx);
 // the install goes on.
 void WriteUninstallFile(RunContext& ctx);
 // The restart status file that calling programs read after a silent patch
-// or upgrade.
+// or upgrade: the kind of run, then 1 when a restart is needed (REBOOT: 1,
+// or files replaced at the restart).
 void WriteRestartStatus(RunContext& ctx);
 
 // Upgrades: copies of the old uninstall definition files (and those their

@@ -318,15 +318,25 @@ void InstallFlow::RecordSetupType() { ctx_.State.IType = ctx_.State.Type; }
 
 bool InstallFlow::PrepareInstallNow() {
   RunContext& ctx = ctx_;
-  InstallState& s = ctx.State;
   if (ctx.installWindowHooks.CheckAlreadyInstalled) ctx.installWindowHooks.CheckAlreadyInstalled(ctx);
+  return DisclaimerSource(true);
+}
+
+bool InstallFlow::PreparePatchDisclaimer() { return DisclaimerSource(false); }
+
+bool InstallFlow::DisclaimerSource(bool missingFileEnds) {
+  RunContext& ctx = ctx_;
+  InstallState& s = ctx.State;
   const std::string file = DisclaimerFileName(ctx);
   if (file.empty()) {
     if (ctx.Settings.DisclaimerText.empty()) return false;
     s.DisclaimerFromFile = false;
   } else {
     s.DFullFileToOpen = file[0] == '\\' ? s.InitCurrentDir + file : s.InitCurrentDir + "\\" + file;
-    if (!ctx.platform.FileExists(s.DFullFileToOpen)) FatalNotice(ctx, kDisclaimerFileMissing);
+    if (!ctx.platform.FileExists(s.DFullFileToOpen)) {
+      if (missingFileEnds) FatalNotice(ctx, kDisclaimerFileMissing);
+      return false;
+    }
     s.DisclaimerFromFile = true;
   }
   return true;
@@ -502,6 +512,8 @@ void InstallFlow::CancelRunningInstall(const std::function<void()>& beforeNotice
   RollBack(ctx);
   EndCancelled(ctx, beforeNotice);
 }
+
+void InstallFlow::RecordRestartStatus() { WriteRestartStatus(ctx_); }
 
 void InstallFlow::Fail(uint32_t number, const std::string& description) {
   const InstallError error{number, description};

@@ -74,6 +74,9 @@ class InstallFlow {
   // disclaimer source. True when a disclaimer is to be shown; a disclaimer
   // file that is missing ends the run.
   bool PrepareInstallNow();
+  // The patch window's disclaimer source: as Install Now's, but a disclaimer
+  // file that is missing is passed over (no disclaimer, no message).
+  bool PreparePatchDisclaimer();
   // The folder text the classic window offers: the earlier installation's
   // folder for an upgrade that keeps it (UPGRADEFOLDERMODE: 3), else the
   // default.
@@ -109,11 +112,16 @@ class InstallFlow {
   // (`beforeNotice` lets the window stop its animation) and the end.
   [[noreturn]] void CancelRunningInstall(const std::function<void()>& beforeNotice);
 
+  // A silent patch or upgrade: the restart status file for the calling
+  // program ("nyxrebtemp.dat" in the program folder).
+  void RecordRestartStatus();
+
   // The error handler of the whole sequence: the one fatal ending.
   [[noreturn]] void Fail(uint32_t number, const std::string& description);
 
  private:
   void LoadSteps();
+  bool DisclaimerSource(bool missingFileEnds);
   void ChooseWritableDrive();
   bool DecideDefaultFolder();
   void ShowFolder(const std::string& path);

@@ -7,6 +7,7 @@
 #include "core/shutdown.h"
 #include "startup/startup_sequence.h"
 #include "ui/install_window.h"
+#include "ui/patch_window.h"
 #include "ui/wizard_window.h"
 
 namespace nyx::ui {
@@ -44,6 +45,8 @@ HandOffSteps HandOffSteps::Standard() {
     window.Show();
   };
   s.showWizard = [](RunContext&, InstallFlow& flow) { ShowWizard(flow); };
+  s.showPatch = ShowPatch;
+  s.patchNext = PatchWithoutWindow;
   return s;
 }
 

@@ -26,8 +26,7 @@ struct HandOffSteps {
   // Shows the classic window; ends the run.
   std::function<void(RunContext&, InstallFlow&)> showClassic;
   // The patch window: shown in an interactive run, its Next performed
-  // directly in a silent one. Unset (the window is not built yet), the run
-  // ends there.
+  // directly in a silent one.
   std::function<void(RunContext&, InstallFlow&)> showPatch;
   std::function<void(RunContext&, InstallFlow&)> patchNext;
 
