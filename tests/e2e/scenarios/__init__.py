@@ -14,3 +14,4 @@ from . import registry  # noqa: F401
 from . import links  # noqa: F401
 from . import finishing  # noqa: F401
 from . import snapshot  # noqa: F401
+from . import uninstall_roundtrip  # noqa: F401
