@@ -7,7 +7,8 @@ gets its own copy of the prefix, removed again when it passes. Scenarios run
 on `-j N` workers at once, each worker with its own Xvfb screen, so that no
 scenario sees another one's windows, pointer or keyboard.
 Screenshots of the last run stay in <work>/screenshots, logs in <work>/logs.
-The last line is "e2e: N passed, N failed"; the exit code is 1 when any failed.
+The last line is "e2e: N passed, N failed, N skipped"; the exit code is 1 when
+any failed.
 """
 import argparse
 import collections
@@ -24,12 +25,13 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
 from lib import display, wine  # noqa: E402
-from lib.checks import Failure  # noqa: E402
+from lib.checks import Failure, Skip  # noqa: E402
 from lib.registry import SCENARIOS  # noqa: E402
 import scenarios  # noqa: E402,F401  (registers the scenarios)
 
 REPO = HERE.parent.parent
 SCENARIO_LIMIT_S = 120
+PASS, FAIL, SKIP = "PASS", "FAIL", "SKIP"
 
 
 def parse_args():
@@ -75,7 +77,7 @@ def main():
     missing = [n for n in ("setup.exe", "nyxdriver.exe") if not (Path(args.build) / n).is_file()]
     if missing:
         print(f"e2e: {' and '.join(missing)} missing in {args.build}; build the win64 tree first")
-        print(f"e2e: 0 passed, {len(chosen)} failed")
+        print(f"e2e: 0 passed, {len(chosen)} failed, 0 skipped")
         return 1
 
     work = Path(args.work).resolve()
@@ -125,6 +127,7 @@ def main():
         run_log.close()
     passed = runner.passed if runner else 0
     failed = runner.failed if runner else 0
+    skipped = runner.skipped if runner else 0
     if not runner or runner.broken:
         failed += 1
     if runner and workers > 1 and runner.failed:
@@ -133,7 +136,7 @@ def main():
         print("e2e: failed:")
         for name in runner.failed_names():
             print(f"    {name}")
-    print(f"e2e: {passed} passed, {failed} failed")
+    print(f"e2e: {passed} passed, {failed} failed, {skipped} skipped")
     return 1 if failed else 0
 
 
@@ -147,22 +150,29 @@ class Runner:
         self.template, self.prefixes, self.args = template, prefixes, args
         self.shots, self.logs = shots, logs
         self.lock = threading.Lock()
-        self.results = {}           # name -> passed
+        self.results = {}           # name -> PASS, FAIL or SKIP
         self.machines = {}          # worker -> the Machine it is running
         self.stopping = threading.Event()
         self.broken = False         # interrupted, or a worker failed outside a scenario
         self.threads = []
 
+    def _count(self, outcome):
+        return sum(1 for o in self.results.values() if o == outcome)
+
     @property
     def passed(self):
-        return sum(1 for ok in self.results.values() if ok)
+        return self._count(PASS)
 
     @property
     def failed(self):
-        return sum(1 for ok in self.results.values() if not ok)
+        return self._count(FAIL)
+
+    @property
+    def skipped(self):
+        return self._count(SKIP)
 
     def failed_names(self):
-        return [name for name, _ in self.chosen if self.results.get(name) is False]
+        return [name for name, _ in self.chosen if self.results.get(name) == FAIL]
 
     def run(self, displays):
         self.threads = [threading.Thread(target=self._work, args=(i, dsp), daemon=True)
@@ -187,7 +197,7 @@ class Runner:
                 if item is None:
                     return
                 name, function = item
-                ok, seconds, message = run_one(
+                outcome, seconds, message = run_one(
                     name, function, self.template, self.prefixes / stem(name), dsp,
                     self.args, self.shots, self.logs,
                     on_machine=lambda m: self._running(worker, m))
@@ -195,9 +205,11 @@ class Runner:
                     self.machines.pop(worker, None)
                     if self.stopping.is_set():
                         return  # the run was interrupted: this result means nothing
-                    self.results[name] = ok
-                    if ok:
+                    self.results[name] = outcome
+                    if outcome == PASS:
                         print(f"PASS {name} ({seconds:.1f} s)", flush=True)
+                    elif outcome == SKIP:
+                        print(f"SKIP {name}: {message.strip()}", flush=True)
                     else:
                         print(f"FAIL {name} ({seconds:.1f} s)\n    " +
                               message.strip().replace("\n", "\n    "), flush=True)
@@ -232,9 +244,11 @@ class Runner:
 
 
 def run_one(name, function, template, prefix, dsp, args, shots, logs, on_machine=None):
+    """Runs one scenario on a fresh copy of the template: (PASS, FAIL or
+    SKIP, seconds, message)."""
     started = time.monotonic()
     log_file = open(logs / f"{stem(name)}.log", "w", encoding="utf-8")
-    machine, ok, message = None, False, ""
+    machine, ok, skipped, message = None, False, False, ""
     watchdog, stopped = None, threading.Event()
 
     def stop_scenario():
@@ -252,6 +266,9 @@ def run_one(name, function, template, prefix, dsp, args, shots, logs, on_machine
         watchdog.start()
         function(machine)
         ok = not stopped.is_set()
+    except Skip as e:
+        ok = skipped = not stopped.is_set()
+        message = str(e)
     except Failure as e:
         message = str(e)
     except Exception:
@@ -273,9 +290,10 @@ def run_one(name, function, template, prefix, dsp, args, shots, logs, on_machine
                 machine.remove()
             elif not ok:
                 message += f"\n(prefix kept: {prefix}; log: {logs / (stem(name) + '.log')})"
-        log_file.write(f"\nresult: {'pass' if ok else 'fail'}\n{message}\n")
+        outcome = SKIP if skipped and ok else PASS if ok else FAIL
+        log_file.write(f"\nresult: {outcome.lower()}\n{message}\n")
         log_file.close()
-    return ok, time.monotonic() - started, message
+    return outcome, time.monotonic() - started, message
 
 
 if __name__ == "__main__":

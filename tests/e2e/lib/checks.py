@@ -5,6 +5,16 @@ class Failure(Exception):
     """A scenario's expectation did not hold; the message says which."""
 
 
+class Skip(Exception):
+    """The scenario cannot run on this build (a part it needs is not in
+    setup.exe yet); the message says what is missing. Not a failure."""
+
+
+def skip_unless(condition, reason):
+    if not condition:
+        raise Skip(reason)
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)

@@ -13,3 +13,5 @@ from . import run_programs  # noqa: F401
 from . import registry  # noqa: F401
 from . import links  # noqa: F401
 from . import finishing  # noqa: F401
+from . import snapshot  # noqa: F401
+from . import uninstall_roundtrip  # noqa: F401
