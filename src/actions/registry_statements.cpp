@@ -4,7 +4,7 @@
 #include <exception>
 #include <vector>
 
-#include "actions/registry_key.h"
+#include "core/registry_key.h"
 #include "base/text.h"
 #include "core/install_log.h"
 #include "core/registry_helpers.h"

@@ -24,6 +24,7 @@ constexpr SwitchEntry kSwitches[] = {
     {Switch::NoRemoveLogFile, "/NOREMOVELOGFILE", false},
     {Switch::NoInstSuccessMsg, "/NOINSTSUCCESSMSG", false},
     {Switch::NoAutorun, "/NOAUTORUN", false},
+    {Switch::RestoreUpgrade, "/RESTOREUPGRADE", false},
 };
 
 constexpr char kDefinitionName[] = "NYXSET.DAT";

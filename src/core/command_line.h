@@ -9,6 +9,7 @@ enum class Switch {
   Silent, VerySilent, Diag, DatDiag, PatchStub, InternetUpdate, Bootstrapper,
   TestXp64, BypassChecks, CurrentUser, AllUsers, Clear, RestorePointYes,
   RestorePointNo, NoRemoveLogFile, NoInstSuccessMsg, NoAutorun,
+  RestoreUpgrade,  // put back the earlier versions of unfinished upgrades, then end
 };
 
 struct SwitchEntry {

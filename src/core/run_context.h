@@ -64,6 +64,8 @@ struct InstallRun {
   // transfer folder; the number of the last copy.
   bool UpgradeFilesMoved = false;
   std::string UpgradeTransferFolder;
+  // Where the earlier version is kept until the new one is complete.
+  std::string KeepFolder;
   int UpgradeCopyCount = 0;
   // The earlier version's uninstaller has run (no progress step before the copy).
   bool OldVersionRemoved = false;

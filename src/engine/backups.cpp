@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "engine/file_routines.h"
+#include "engine/upgrade_keep.h"
 #include "core/install_log.h"
 #include "core/run_context.h"
 #include "format/setup_definition.h"
@@ -234,6 +235,8 @@ void RollBack(RunContext& ctx) {
       if (!(e.attributes & attr::Directory)) ctx.platform.DeleteOneFile(folder + "\\" + e.name);
     RemoveFolderQuietly(ctx, folder);
   }
+  // An upgrade that removed the earlier version puts it back.
+  RestoreKeptVersion(ctx);
   if (ctx.engineHooks.AfterRollBack) ctx.engineHooks.AfterRollBack(ctx);
 }
 

@@ -109,7 +109,10 @@ std::vector<std::string> ChainedUninstallFiles(RunContext& ctx, const std::strin
     const size_t dat = upper.find(".DAT");
     if (exe == npos || un == npos || dat == npos || exe > un || dat < un || dat - un > 9)
       continue;
-    out.push_back(Trim(line.substr(exe + 4, dat + 4 - (exe + 4))));
+    // The quotes of a quoted uninstall command are not part of the path.
+    std::string path = line.substr(exe + 4, dat + 4 - (exe + 4));
+    while (!path.empty() && (path.front() == '"' || path.front() == ' ')) path.erase(0, 1);
+    out.push_back(Trim(path));
   }
   return out;
 }
@@ -353,7 +356,7 @@ void WriteRestartStatus(RunContext& ctx) {
 
 // --- upgrades ------------------------------------------------------------------------
 
-void CollectOldUninstallFiles(RunContext& ctx, const std::string& oldUninstallFile) {
+std::vector<std::string> UninstallFileChain(RunContext& ctx, const std::string& oldUninstallFile) {
   std::vector<std::string> files{oldUninstallFile};
   for (const std::string& named : ChainedUninstallFiles(ctx, oldUninstallFile))
     if (!ContainsIgnoringCase(files, named)) files.push_back(named);
@@ -363,6 +366,11 @@ void CollectOldUninstallFiles(RunContext& ctx, const std::string& oldUninstallFi
   for (size_t i = 1; i < firstLevel; ++i)
     for (const std::string& named : ChainedUninstallFiles(ctx, files[i]))
       if (!ContainsIgnoringCase(files, named)) files.push_back(named);
+  return files;
+}
+
+void CollectOldUninstallFiles(RunContext& ctx, const std::string& oldUninstallFile) {
+  const std::vector<std::string> files = UninstallFileChain(ctx, oldUninstallFile);
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string copy = AffectedCopy(ctx, static_cast<int>(i) + 1);
     DeleteQuietly(ctx, copy);

@@ -53,6 +53,9 @@ void WriteRestartStatus(RunContext& ctx);
 // is removed; afterwards, the created folders listed there that still exist;
 // then the folders of them that lie in `path` join this run's created folders.
 void CollectOldUninstallFiles(RunContext& ctx, const std::string& oldUninstallFile);
+// The old uninstall definition file and those its RUNPROGRAMS lines run
+// (a patch's removal), and those they name in turn, once each.
+std::vector<std::string> UninstallFileChain(RunContext& ctx, const std::string& oldUninstallFile);
 void CollectOldCreatedFolders(RunContext& ctx);
 void AdoptOldCreatedFolders(RunContext& ctx, const std::string& path);
 

@@ -15,6 +15,7 @@
 #include "engine/install_failure.h"
 #include "engine/install_section.h"
 #include "engine/uninstall_support.h"
+#include "engine/upgrade_keep.h"
 #include "format/setup_definition.h"
 
 namespace nyx {
@@ -191,6 +192,8 @@ void Reverse(RunContext& ctx) {
   WriteLogLine(ctx, logLine);
   Tell(ctx, notice);
   Reverse(ctx);
+  // The old uninstaller may have removed part of the old version.
+  RestoreKeptVersion(ctx);
   if (ctx.SilentLevel == SilentLevel::VerySilent) WriteReturnError(ctx, returnError);
   RemoveTemporaryFiles(ctx);
   EndSetup(ctx);
@@ -463,13 +466,15 @@ void ReturnUpgradeFiles(RunContext& ctx, const std::string& folder, int mode) {
       failed = true;
     }
     if (mode == 0 && removed != npos && !failed) ctx.Run.InstalledFileList.push_back(target);
-    // A copy that could not be put back stays in the transfer folder, so
-    // that the user's file is never lost.
-    if (failed && error != 2) continue;
+    // The copies stay until the new version is complete (a failure after
+    // this step puts them back to the old places), and a copy that could not
+    // be put back stays too, so that the user's file is never lost.
+    if (mode == 0 || (failed && error != 2)) continue;
     WriteLogLine(ctx, error == 2 ? " - Removing temp file (errors ignored): " + copy
                                  : " - Removing temp file: " + copy);
     DeleteQuietly(ctx, copy);
   }
+  if (mode == 0) return;
   // The list and the folder go only when every copy went back.
   WriteLogLine(ctx, " - Removing the master upgrade file");
   std::vector<std::string> left;
@@ -567,6 +572,13 @@ void PreinstallUpgrade(RunContext& ctx) {
   // entry keeps: an unquoted path with blanks could start another program.
   const std::string command =
       MakeUninstallString(state.OldUninstaller, state.OldUninstallFile) + switches;
+  // Until the new version is complete the old one is kept, so that a failure
+  // from here on can put it back.
+  if (!KeepOldVersion(ctx))
+    UpgradeFailed(ctx,
+                  " - CRITICAL ERROR: The OLD version could not be kept for a safe upgrade, so it "
+                  "is not removed",
+                  kOldNotRemovedNotice, kOldNotRemovedReturnError);
   const auto exitCode = ctx.platform.RunAndWait(command);
   if (!exitCode || *exitCode == 2)
     UpgradeFailed(ctx,

@@ -12,6 +12,7 @@
 #include "engine/folders.h"
 #include "engine/uninstall_support.h"
 #include "engine/running_programs.h"
+#include "engine/upgrade_keep.h"
 #include "engine/upgrades.h"
 #include "format/definition_format.h"
 #include "core/command_line.h"
@@ -263,8 +264,10 @@ void RunInstall(RunContext& ctx) {
   ctx.Run.RollbackByUninstaller = true;
   Framed(ctx, "Processing Run Program items", [&] { RunPrograms(ctx); });
 
-  // 29-32: records, the end (no restore point was made to finalize).
+  // 29-32: records, the end (no restore point was made to finalize). The
+  // new version is complete: the kept earlier version is no longer needed.
   RecordPatches(ctx);
+  DiscardKeptVersion(ctx);
   WriteLogLine(ctx, " - END Program Installation");
   WriteLogText(ctx, "");
   WriteLogText(ctx, "**PROGRAM INSTALLATION COMPLETE!**");

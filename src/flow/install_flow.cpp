@@ -21,6 +21,7 @@
 #include "engine/backups.h"
 #include "engine/file_routines.h"
 #include "engine/uninstall_support.h"
+#include "engine/upgrade_keep.h"
 #include "engine/folders.h"
 #include "flow/install_driver.h"
 #include "engine/install_failure.h"
@@ -501,7 +502,10 @@ void InstallFlow::CancelRunningInstall(const std::function<void()>& beforeNotice
         MakeUninstallString(uninstaller, ctx.Run.UninstallFile) + kUninstallAutomatic;
     CloseInstallLog(ctx);
     DeleteInstallLog(ctx);
-    if (ctx.platform.RunAndWait(command)) EndCancelled(ctx, beforeNotice);
+    if (ctx.platform.RunAndWait(command)) {
+      RestoreKeptVersion(ctx);  // an upgrade puts the earlier version back
+      EndCancelled(ctx, beforeNotice);
+    }
     // The uninstaller could not be started: the roll-back still removes
     // the copied files.
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nyx {
 
@@ -21,6 +22,15 @@ struct RegistryValue {
   RegistryValueType type = RegistryValueType::Text;
   std::string text;     // Text and ExpandableText, without the closing NUL
   uint32_t number = 0;  // Number
+};
+
+// A value as the registry keeps it: its name, its kind as Windows numbers
+// it (REG_SZ 1, REG_EXPAND_SZ 2, REG_BINARY 3, REG_DWORD 4, ...) and its bytes
+// (text in UTF-16, as stored), so that it can be written back unchanged.
+struct RawRegistryValue {
+  std::string name;
+  uint32_t kind = 0;
+  std::string data;
 };
 
 // Result codes of the registry calls: 0 or the system's error number.
@@ -61,6 +71,17 @@ class Registry {
                                       RegistryView view) = 0;
   virtual uint32_t DeleteRegistryValue(RegistryRoot root, const std::string& subKey,
                                        const std::string& valueName, RegistryView view) = 0;
+  // --- whole keys, for keeping and putting back ---
+  // The names of the subkeys; nullopt when the key cannot be opened.
+  virtual std::optional<std::vector<std::string>> ListRegistrySubKeys(RegistryRoot root,
+                                                                      const std::string& subKey,
+                                                                      RegistryView view) = 0;
+  // Every value with its kind and bytes; nullopt when the key cannot be opened.
+  virtual std::optional<std::vector<RawRegistryValue>> ListRegistryValues(
+      RegistryRoot root, const std::string& subKey, RegistryView view) = 0;
+  // Writes a value as listed into an existing key.
+  virtual uint32_t WriteRawRegistryValue(RegistryRoot root, const std::string& subKey,
+                                         const RawRegistryValue& value, RegistryView view) = 0;
   // Deletes `child` under `parent` when it has no subkeys (not recursive).
   // An empty child names the parent key itself, as the system's call does.
   virtual uint32_t DeleteRegistryKey(RegistryRoot root, const std::string& parent,

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "engine/folders.h"
+#include "engine/upgrade_keep.h"
 #include "core/audio.h"
 #include "core/command_line.h"
 #include "startup/definition_loader.h"
@@ -142,12 +143,21 @@ std::string ProgramTitle(const std::string& fileDescription) {
 
 void RunStartup(RunContext& ctx) {
   ReadStartupValues(ctx);
+  // Started from RunOnce after an upgrade that ended unexpectedly: the
+  // earlier version is put back, and nothing else happens.
+  if (HasSwitch(ctx.CommandLine, Switch::RestoreUpgrade)) {
+    RestoreUnfinishedUpgrades(ctx);
+    EndSetup(ctx);
+  }
   ChooseLanguage(ctx);
   LoadDefinition(ctx);
   IndexSections(ctx);
   ParseSettings(ctx, ParsePass::Early);
   ChooseLanguage(ctx);
   ResolveSystemFolders(ctx);
+  // An upgrade of any program that ended before its new version was
+  // complete: its earlier version comes back before anything else.
+  RestoreUnfinishedUpgrades(ctx);
   ShowMessageOnStartup(ctx);
   ctx.SourceOnCd =
       ctx.platform.FileExists(WithoutTrailingBackslash(ctx.SetupFolder) + "\\cdflag.dat");

@@ -1,6 +1,7 @@
 // The fake Windows' registry: keys with typed values in the two views of a
 // 64-bit Windows, and keys that refuse changes.
 #include <algorithm>
+#include <cstring>
 
 #include "base/text.h"
 #include "fake/fake_windows.h"
@@ -191,6 +192,56 @@ uint32_t FakeWindows::DeleteRegistryValue(RegistryRoot root, const std::string& 
   if (!k) return kRegistryNotFound;
   if (k->denied) return kRegistryAccessDenied;
   return k->values.erase(Upper(valueName)) ? kRegistryOk : kRegistryNotFound;
+}
+
+std::optional<std::vector<std::string>> FakeWindows::ListRegistrySubKeys(
+    RegistryRoot root, const std::string& subKey, RegistryView view) {
+  if (!FindRegistryKey(root, subKey, view)) return std::nullopt;
+  const std::string prefix = Normal(subKey).empty() ? "" : Normal(subKey) + "\\";
+  std::vector<std::string> names;
+  for (const std::string& id : registryOrder_) {
+    const RegistryKey& k = registry_.at(id);
+    const std::string path = Normal(k.path);
+    if (k.root != root || path.empty() || k.part != Part(root, path, view)) continue;
+    if (!StartsWith(path, prefix) || path.size() == prefix.size()) continue;
+    const std::string rest = k.path.substr(prefix.size());
+    if (rest.find('\\') == std::string::npos) names.push_back(rest);
+  }
+  return names;
+}
+
+// The fake keeps typed values; their raw form is the text (or the number's
+// four bytes), enough to write them back unchanged.
+std::optional<std::vector<RawRegistryValue>> FakeWindows::ListRegistryValues(
+    RegistryRoot root, const std::string& subKey, RegistryView view) {
+  const RegistryKey* k = FindRegistryKey(root, subKey, view);
+  if (!k) return std::nullopt;
+  std::vector<RawRegistryValue> values;
+  for (const auto& [upper, named] : k->values) {
+    const ::nyx::RegistryValue& v = named.second;
+    RawRegistryValue raw{named.first, 3, v.text};
+    if (v.type == RegistryValueType::Text) raw.kind = 1;
+    if (v.type == RegistryValueType::ExpandableText) raw.kind = 2;
+    if (v.type == RegistryValueType::Number) {
+      raw.kind = 4;
+      raw.data.assign(reinterpret_cast<const char*>(&v.number), 4);
+    }
+    values.push_back(raw);
+  }
+  return values;
+}
+
+uint32_t FakeWindows::WriteRawRegistryValue(RegistryRoot root, const std::string& subKey,
+                                            const RawRegistryValue& raw, RegistryView view) {
+  ::nyx::RegistryValue v{RegistryValueType::Other, raw.data, 0};
+  if (raw.kind == 1) v.type = RegistryValueType::Text;
+  if (raw.kind == 2) v.type = RegistryValueType::ExpandableText;
+  if (raw.kind == 4 && raw.data.size() == 4) {
+    v.type = RegistryValueType::Number;
+    v.text.clear();
+    std::memcpy(&v.number, raw.data.data(), 4);
+  }
+  return WriteRegistryValue(root, subKey, raw.name, v, view);
 }
 
 uint32_t FakeWindows::DeleteRegistryKey(RegistryRoot root, const std::string& parent,

@@ -211,6 +211,14 @@ class FakeWindows : public Platform {
                               RegistryView view) override;
   uint32_t DeleteRegistryValue(RegistryRoot root, const std::string& subKey,
                                const std::string& valueName, RegistryView view) override;
+  std::optional<std::vector<std::string>> ListRegistrySubKeys(RegistryRoot root,
+                                                              const std::string& subKey,
+                                                              RegistryView view) override;
+  std::optional<std::vector<RawRegistryValue>> ListRegistryValues(RegistryRoot root,
+                                                                  const std::string& subKey,
+                                                                  RegistryView view) override;
+  uint32_t WriteRawRegistryValue(RegistryRoot root, const std::string& subKey,
+                                 const RawRegistryValue& value, RegistryView view) override;
   uint32_t DeleteRegistryKey(RegistryRoot root, const std::string& parent,
                              const std::string& child, RegistryView view) override;
   std::optional<uint16_t> SystemDefaultLanguageId() override { return systemLanguageId; }

@@ -68,6 +68,14 @@ class Win32Platform final : public Platform {
                               RegistryView view) override;
   uint32_t DeleteRegistryValue(RegistryRoot root, const std::string& subKey,
                                const std::string& valueName, RegistryView view) override;
+  std::optional<std::vector<std::string>> ListRegistrySubKeys(RegistryRoot root,
+                                                              const std::string& subKey,
+                                                              RegistryView view) override;
+  std::optional<std::vector<RawRegistryValue>> ListRegistryValues(RegistryRoot root,
+                                                                  const std::string& subKey,
+                                                                  RegistryView view) override;
+  uint32_t WriteRawRegistryValue(RegistryRoot root, const std::string& subKey,
+                                 const RawRegistryValue& value, RegistryView view) override;
   uint32_t DeleteRegistryKey(RegistryRoot root, const std::string& parent,
                              const std::string& child, RegistryView view) override;
   std::optional<uint32_t> RunAndWait(const std::string& commandLine) override;

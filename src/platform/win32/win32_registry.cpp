@@ -116,6 +116,59 @@ uint32_t Win32Platform::DeleteRegistryValue(RegistryRoot root, const std::string
   return RegDeleteValueW(key.handle, Wide(valueName).c_str());
 }
 
+std::optional<std::vector<std::string>> Win32Platform::ListRegistrySubKeys(
+    RegistryRoot root, const std::string& subKey, RegistryView view) {
+  OpenKey key;
+  const REGSAM access = KEY_READ | ViewFlag(view, QueryRunsOn64BitWindows().value_or(false));
+  if (Open(root, subKey, access, key) != ERROR_SUCCESS) return std::nullopt;
+  std::vector<std::string> names;
+  wchar_t name[256];  // a key name has at most 255 characters
+  for (DWORD i = 0;; ++i) {
+    DWORD length = 256;
+    if (RegEnumKeyExW(key.handle, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS)
+      break;
+    names.push_back(Utf8(name, length));
+  }
+  return names;
+}
+
+std::optional<std::vector<RawRegistryValue>> Win32Platform::ListRegistryValues(
+    RegistryRoot root, const std::string& subKey, RegistryView view) {
+  OpenKey key;
+  const REGSAM access = KEY_READ | ViewFlag(view, QueryRunsOn64BitWindows().value_or(false));
+  if (Open(root, subKey, access, key) != ERROR_SUCCESS) return std::nullopt;
+  DWORD longestName = 0;
+  DWORD longestData = 0;
+  if (RegQueryInfoKeyW(key.handle, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       &longestName, &longestData, nullptr, nullptr) != ERROR_SUCCESS)
+    return std::nullopt;
+  std::vector<RawRegistryValue> values;
+  std::vector<wchar_t> name(longestName + 1);
+  std::vector<BYTE> data(longestData + 1);
+  for (DWORD i = 0;; ++i) {
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    DWORD dataLength = static_cast<DWORD>(data.size());
+    DWORD kind = 0;
+    if (RegEnumValueW(key.handle, i, name.data(), &nameLength, nullptr, &kind, data.data(),
+                      &dataLength) != ERROR_SUCCESS)
+      break;
+    values.push_back({Utf8(name.data(), nameLength), kind,
+                      std::string(reinterpret_cast<const char*>(data.data()), dataLength)});
+  }
+  return values;
+}
+
+uint32_t Win32Platform::WriteRawRegistryValue(RegistryRoot root, const std::string& subKey,
+                                              const RawRegistryValue& value, RegistryView view) {
+  OpenKey key;
+  const REGSAM flag = ViewFlag(view, QueryRunsOn64BitWindows().value_or(false));
+  if (const LONG r = Open(root, subKey, kWriteRights | flag, key); r != ERROR_SUCCESS) return r;
+  return RegSetValueExW(key.handle, Wide(value.name).c_str(), 0, value.kind,
+                        reinterpret_cast<const BYTE*>(value.data.data()),
+                        static_cast<DWORD>(value.data.size()));
+}
+
 uint32_t Win32Platform::DeleteRegistryKey(RegistryRoot root, const std::string& parent,
                                           const std::string& child, RegistryView view) {
   OpenKey key;

@@ -4,6 +4,7 @@
 
 #include "core/settings_parser.h"
 #include "engine/uninstall_support.h"
+#include "engine/upgrade_keep.h"
 #include "fake/test_context.h"
 #include "format/setup_definition.h"
 
@@ -215,8 +216,11 @@ TEST(UpgradeFiles, TravelThroughTheTransferFolder) {
   EXPECT_EQ(u.w.FileContent(n + "\\skins\\a.skin"), "A");
   EXPECT_EQ(u.w.FileContent(n + "\\data\\2025\\june.txt"), "june");
   EXPECT_EQ(u.w.FileContent(n + "\\data\\top.txt"), "top");
-  EXPECT_FALSE(u.w.FolderExists("C:\\TEMP\\NYXUpgradeTemp"));
   EXPECT_EQ(u.ctx.Run.InstalledFileList, Lines{n + "\\notes.db"});
+  // The copies stay until the new version is complete.
+  EXPECT_EQ(u.w.FileContent("C:\\TEMP\\NYXUpgradeTemp\\1.dat"), "my notes");
+  DiscardKeptVersion(u.ctx);
+  EXPECT_FALSE(u.w.FolderExists("C:\\TEMP\\NYXUpgradeTemp"));
 }
 
 // A copy that fails never costs the user the file: the original stays when

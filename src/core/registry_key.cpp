@@ -1,4 +1,4 @@
-#include "actions/registry_key.h"
+#include "core/registry_key.h"
 
 #include "base/text.h"
 

@@ -1,5 +1,5 @@
 // Keys as the definition writes them: the root table.
-#include "actions/registry_key.h"
+#include "core/registry_key.h"
 
 #include <gtest/gtest.h>
 
