@@ -59,11 +59,6 @@ void RemoveFolderQuietly(RunContext& ctx, const std::string& folder) {
   ctx.platform.RemoveFolder(folder);
 }
 
-void DeleteQuietly(RunContext& ctx, const std::string& path) {
-  SetAttributesLong(ctx, path, attr::Normal);
-  ctx.platform.DeleteOneFile(path);
-}
-
 void RestoreOverwriteBackups(RunContext& ctx) {
   if (ctx.Run.OverwriteBackupFolder == 0) return;
   const std::string folder = OverwriteFolder(ctx);
@@ -83,9 +78,9 @@ void RestoreOverwriteBackups(RunContext& ctx) {
     if (to == std::string::npos) continue;
     const std::string backup = folder + "\\" + line.substr(0, to);
     CopyOneFile(ctx, backup, line.substr(to + 4));
-    DeleteQuietly(ctx, backup);
+    DeleteFileQuietly(ctx, backup);
   }
-  DeleteQuietly(ctx, index);
+  DeleteFileQuietly(ctx, index);
   ctx.platform.RemoveFolder(folder);
   if (first) ctx.platform.RemoveFolder(InProgram(ctx, kOverwriteBackups));
 }
@@ -215,7 +210,7 @@ void RollBack(RunContext& ctx) {
     if (run.SystemBackupCount == 1) RemoveFolderQuietly(ctx, base);
   }
   for (auto it = run.InstalledFileList.rbegin(); it != run.InstalledFileList.rend(); ++it)
-    DeleteQuietly(ctx, *it);
+    DeleteFileQuietly(ctx, *it);
   {
     // Every created folder goes, also when it is the only one (a single new
     // folder was once left behind). Deepest folders first, so that a parent

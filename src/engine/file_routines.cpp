@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "core/install_log.h"
 #include "core/run_context.h"
+#include "format/setup_definition.h"
 
 namespace nyx {
 
@@ -329,6 +330,38 @@ uint32_t CopyOneFile(RunContext& ctx, const std::string& source, const std::stri
   if (!out->Write(*content)) return ErrorOr(platform.LastErrorNumber(), 29);
   out->Close();
   return 0;
+}
+
+std::vector<std::string> ReadTextLines(RunContext& ctx, const std::string& path, bool* read) {
+  const auto bytes = ctx.platform.ReadWholeFile(path);
+  if (read) *read = bytes.has_value();
+  return bytes ? SplitFileLines(ctx.platform.AnsiToUtf8(*bytes)) : std::vector<std::string>{};
+}
+
+bool WriteTextLines(RunContext& ctx, const std::string& path, const std::vector<std::string>& lines) {
+  auto file = ctx.platform.CreateFileForWriting(path);
+  if (!file) return false;
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  const bool written = file->Write(ctx.platform.Utf8ToAnsi(text));
+  file->Close();
+  return written;
+}
+
+void DeleteFileQuietly(RunContext& ctx, const std::string& path) {
+  SetAttributesLong(ctx, path, attr::Normal);
+  ctx.platform.DeleteOneFile(path);
+}
+
+void RemoveFolderTree(RunContext& ctx, const std::string& folder) {
+  if (!FolderExists(ctx, folder)) return;
+  std::vector<std::string> found;
+  FindFileList(ctx, folder, "*.*", FindKind::All, true, false, found);
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    SetAttributesLong(ctx, *it, attr::Normal);
+    if (!ctx.platform.DeleteOneFile(*it)) ctx.platform.RemoveFolder(*it);
+  }
+  ctx.platform.RemoveFolder(folder);
 }
 
 }  // namespace nyx

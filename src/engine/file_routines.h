@@ -71,6 +71,18 @@ constexpr size_t kMaxFoundPaths = 100000;
 void FindFileList(RunContext& ctx, const std::string& folder, const std::string& pattern,
                   FindKind kind, bool recursive, bool append, std::vector<std::string>& found);
 
+// The lines of a text file in the system code page; empty (and `read`
+// false) when it cannot be read.
+std::vector<std::string> ReadTextLines(RunContext& ctx, const std::string& path,
+                                       bool* read = nullptr);
+// Replaces the file with the lines, each ended by CR LF, in the system code
+// page. False when it could not be written completely.
+bool WriteTextLines(RunContext& ctx, const std::string& path, const std::vector<std::string>& lines);
+// Deletes a file whatever its attributes; errors are passed over.
+void DeleteFileQuietly(RunContext& ctx, const std::string& path);
+// Deletes a folder with everything in it, deepest first; errors are passed over.
+void RemoveFolderTree(RunContext& ctx, const std::string& folder);
+
 // Copies one file; 0 on success, else the Windows error number.
 uint32_t CopyOneFile(RunContext& ctx, const std::string& source, const std::string& target);
 

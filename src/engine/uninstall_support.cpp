@@ -34,28 +34,6 @@ bool PatchRun(const RunContext& ctx) {
   return ctx.State.Type == SetupType::Patch && ctx.Settings.DeclaredType == SetupType::Patch;
 }
 
-void DeleteQuietly(RunContext& ctx, const std::string& path) {
-  if (!FileExists(ctx, path)) return;
-  SetAttributesLong(ctx, path, attr::Normal);
-  ctx.platform.DeleteOneFile(path);
-}
-
-std::vector<std::string> ReadLines(RunContext& ctx, const std::string& path) {
-  const auto bytes = ctx.platform.ReadWholeFile(path);
-  if (!bytes) return {};
-  return SplitFileLines(ctx.platform.AnsiToUtf8(*bytes));
-}
-
-bool WriteLines(RunContext& ctx, const std::string& path, const std::vector<std::string>& lines) {
-  auto file = ctx.platform.CreateFileForWriting(path);
-  if (!file) return false;
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  const bool written = file->Write(ctx.platform.Utf8ToAnsi(text));
-  file->Close();
-  return written;
-}
-
 // The lines of the definition section `section`, trimmed, blank ones skipped.
 std::vector<std::string> SectionLines(const RunContext& ctx, Section section) {
   std::vector<std::string> out;
@@ -76,12 +54,12 @@ bool WriteTemporaryUninstaller(RunContext& ctx, const std::string& temp) {
   if (FileExists(ctx, testImage)) {
     WriteLogLine(ctx, " - Uninstaller TEST mode - using NYXUninstaller.exe in current path instead "
                       "of extracting from resource");
-    DeleteQuietly(ctx, temp);
+    DeleteFileQuietly(ctx, temp);
     return CopyOneFile(ctx, testImage, temp) == 0;
   }
   WriteLogLine(ctx, " - Extract the uninstall program and temporarily place in user's temp folder");
   const auto image = ctx.platform.OwnRcData(kUninstallerResourceId);
-  DeleteQuietly(ctx, temp);
+  DeleteFileQuietly(ctx, temp);
   if (!image) return false;
   auto file = ctx.platform.CreateFileForWriting(temp);
   if (!file) return false;
@@ -95,7 +73,7 @@ bool WriteTemporaryUninstaller(RunContext& ctx, const std::string& temp) {
 std::vector<std::string> ChainedUninstallFiles(RunContext& ctx, const std::string& file) {
   std::vector<std::string> out;
   bool inside = false;
-  for (const std::string& raw : ReadLines(ctx, file)) {
+  for (const std::string& raw : ReadTextLines(ctx, file)) {
     const std::string line = Trim(raw);
     const std::string upper = Upper(line);
     if (upper == "<RUNPROGRAMS>") {
@@ -337,7 +315,7 @@ void WriteUninstallFile(RunContext& ctx) {
   const std::string& path = ctx.Run.UninstallFile;
   // NYXun999.dat is reused when every name is taken: it is read-only then.
   if (FileExists(ctx, path)) SetAttributesLong(ctx, path, attr::Normal);
-  if (!WriteLines(ctx, path, UninstallFileLines(ctx))) {
+  if (!WriteTextLines(ctx, path, UninstallFileLines(ctx))) {
     ShowNotice(ctx, kUninstallFileErrorNotice);
     return;
   }
@@ -351,7 +329,7 @@ void WriteRestartStatus(RunContext& ctx) {
     lines.push_back(ctx.Settings.DeclaredType == SetupType::Patch ? "PATCH" : "UPGRADE");
   // A file replaced at the restart needs the restart as much as REBOOT: 1.
   lines.push_back(ctx.Settings.Reboot == 1 || ctx.Flags.RestartRequest ? "1" : "0");
-  WriteLines(ctx, ProgramFolder(ctx) + "\\" + kRestartStatusFile, lines);
+  WriteTextLines(ctx, ProgramFolder(ctx) + "\\" + kRestartStatusFile, lines);
 }
 
 // --- upgrades ------------------------------------------------------------------------
@@ -373,19 +351,19 @@ void CollectOldUninstallFiles(RunContext& ctx, const std::string& oldUninstallFi
   const std::vector<std::string> files = UninstallFileChain(ctx, oldUninstallFile);
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string copy = AffectedCopy(ctx, static_cast<int>(i) + 1);
-    DeleteQuietly(ctx, copy);
+    DeleteFileQuietly(ctx, copy);
     CopyOneFile(ctx, files[i], copy);
   }
 }
 
 void CollectOldCreatedFolders(RunContext& ctx) {
   const std::string list = ctx.Folders.TempFolder + "\\" + kOldCreatedFoldersFile;
-  DeleteQuietly(ctx, list);
+  DeleteFileQuietly(ctx, list);
   std::vector<std::string> folders;
   for (int n = 1; FileExists(ctx, AffectedCopy(ctx, n)); ++n) {
     const std::string copy = AffectedCopy(ctx, n);
     bool after = false;
-    for (const std::string& raw : ReadLines(ctx, copy)) {
+    for (const std::string& raw : ReadTextLines(ctx, copy)) {
       const std::string line = Trim(raw);
       if (Upper(line) == "</UNINSTALLFILES>") break;
       if (line == kCreatedFoldersFlag) {
@@ -394,16 +372,16 @@ void CollectOldCreatedFolders(RunContext& ctx) {
       }
       if (after && !line.empty() && FolderExists(ctx, line)) folders.push_back(line);
     }
-    DeleteQuietly(ctx, copy);
+    DeleteFileQuietly(ctx, copy);
   }
-  WriteLines(ctx, list, folders);
+  WriteTextLines(ctx, list, folders);
 }
 
 void AdoptOldCreatedFolders(RunContext& ctx, const std::string& path) {
   const std::string list = ctx.Folders.TempFolder + "\\" + kOldCreatedFoldersFile;
   if (!FileExists(ctx, list)) return;
   const std::string upperPath = Upper(Trim(path));
-  for (const std::string& raw : ReadLines(ctx, list)) {
+  for (const std::string& raw : ReadTextLines(ctx, list)) {
     const std::string folder = Trim(raw);
     if (folder.empty() || !Contains(upperPath, Upper(folder))) continue;
     if (std::find(ctx.Run.CreatedFolders.begin(), ctx.Run.CreatedFolders.end(), folder) !=
@@ -413,7 +391,7 @@ void AdoptOldCreatedFolders(RunContext& ctx, const std::string& path) {
     WriteLogLine(ctx, " - Adding a folder to created folder list because it was a created folder "
                       "of the old version: " + folder);
   }
-  DeleteQuietly(ctx, list);
+  DeleteFileQuietly(ctx, list);
 }
 
 // --- the UninstallString -------------------------------------------------------------

@@ -64,32 +64,6 @@ std::string KeepFolderCandidate(RunContext& ctx, int n) {
          (n > 1 ? std::to_string(n) : "");
 }
 
-std::vector<std::string> ReadLines(RunContext& ctx, const std::string& path) {
-  const auto bytes = ctx.platform.ReadWholeFile(path);
-  return bytes ? SplitFileLines(ctx.platform.AnsiToUtf8(*bytes)) : std::vector<std::string>{};
-}
-
-bool WriteLines(RunContext& ctx, const std::string& path, const std::vector<std::string>& lines) {
-  auto file = ctx.platform.CreateFileForWriting(path);
-  if (!file) return false;
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  const bool written = file->Write(ctx.platform.Utf8ToAnsi(text));
-  file->Close();
-  return written;
-}
-
-void RemoveTree(RunContext& ctx, const std::string& folder) {
-  if (!FolderExists(ctx, folder)) return;
-  std::vector<std::string> found;
-  FindFileList(ctx, folder, "*.*", FindKind::All, true, false, found);
-  for (auto it = found.rbegin(); it != found.rend(); ++it) {
-    SetAttributesLong(ctx, *it, attr::Normal);
-    if (!ctx.platform.DeleteOneFile(*it)) ctx.platform.RemoveFolder(*it);
-  }
-  ctx.platform.RemoveFolder(folder);
-}
-
 // Runs `step` with 64-bit file-system redirection off when the path is one
 // of a 64-bit install (or a <64BIT> line) on 64-bit Windows.
 template <typename Step>
@@ -225,7 +199,7 @@ struct OldUninstallData {
 OldUninstallData ReadOldData(RunContext& ctx, const std::string& file) {
   OldUninstallData data;
   enum { None, Files, Created, Registry, Parents } in = None;
-  for (const std::string& raw : ReadLines(ctx, file)) {
+  for (const std::string& raw : ReadTextLines(ctx, file)) {
     const std::string line = Trim(raw);
     const std::string upper = Upper(line);
     if (upper.rfind("64BITMODE:", 0) == 0) data.mode64 = std::atoi(line.c_str() + 10);
@@ -312,7 +286,7 @@ bool KeepFiles(RunContext& ctx, Keeper& keeper, const OldUninstallData& data) {
 bool OwnerRuns(RunContext& ctx, const std::string& folder) {
   uint32_t id = 0;
   std::string setup;
-  for (const std::string& line : ReadLines(ctx, folder + "\\" + kOwnerFile)) {
+  for (const std::string& line : ReadTextLines(ctx, folder + "\\" + kOwnerFile)) {
     if (line.rfind("PID:", 0) == 0) id = static_cast<uint32_t>(std::strtoul(line.c_str() + 4, nullptr, 10));
     if (line.rfind("SETUP:", 0) == 0) setup = Unhex(line.substr(6));
   }
@@ -323,7 +297,7 @@ bool OwnerRuns(RunContext& ctx, const std::string& folder) {
 }
 
 std::string TransferOf(RunContext& ctx, const std::string& folder) {
-  for (const std::string& line : ReadLines(ctx, folder + "\\" + kOwnerFile))
+  for (const std::string& line : ReadTextLines(ctx, folder + "\\" + kOwnerFile))
     if (line.rfind("TRANSFER:", 0) == 0) return Unhex(line.substr(9));
   return "";
 }
@@ -336,7 +310,7 @@ void ForgetRestoreEntry(RunContext& ctx) {
 // Puts back what `folder` keeps (when its keep is complete), then the user's
 // transferred files, then removes the keep.
 void RestoreFrom(RunContext& ctx, const std::string& folder) {
-  const std::vector<std::string> lines = ReadLines(ctx, folder + "\\" + kKeepList);
+  const std::vector<std::string> lines = ReadTextLines(ctx, folder + "\\" + kKeepList);
   const bool complete = !lines.empty() && lines.front() == kHeader && lines.back() == kEnd;
   if (complete) {
     WriteLogLine(ctx, " - Putting the OLD version back from: " + folder);
@@ -397,7 +371,7 @@ void RestoreFrom(RunContext& ctx, const std::string& folder) {
                       "to the original locations.");
     ReturnUpgradeFiles(ctx, transfer, 1);
   }
-  RemoveTree(ctx, folder);
+  RemoveFolderTree(ctx, folder);
   ForgetRestoreEntry(ctx);
 }
 
@@ -412,7 +386,7 @@ bool KeepOldVersion(RunContext& ctx) {
     return false;
   }
   WriteLogLine(ctx, " - Keeping the OLD version until the new one is complete, in: " + folder);
-  WriteLines(ctx, folder + "\\" + kOwnerFile,
+  WriteTextLines(ctx, folder + "\\" + kOwnerFile,
              {"PID:" + std::to_string(ctx.platform.OwnProcessId()),
               "SETUP:" + Hex(ctx.platform.OwnModulePath()),
               "TRANSFER:" + Hex(ctx.Run.UpgradeTransferFolder)});
@@ -435,9 +409,9 @@ bool KeepOldVersion(RunContext& ctx) {
       keeper.Key(root, ViewOf((first.mode64 == 1 || first.mode64 == 2) && ctx.Os.Is64Bit),
                  kUninstallKey + name);
   keeper.lines().push_back(kEnd);
-  if (!kept || !WriteLines(ctx, folder + "\\" + kKeepList, keeper.lines())) {
+  if (!kept || !WriteTextLines(ctx, folder + "\\" + kKeepList, keeper.lines())) {
     WriteLogLine(ctx, " - ERROR: The OLD version could not be kept completely");
-    RemoveTree(ctx, folder);
+    RemoveFolderTree(ctx, folder);
     return false;
   }
   ctx.Run.KeepFolder = folder;
@@ -466,12 +440,12 @@ void DiscardKeptVersion(RunContext& ctx) {
   InstallRun& run = ctx.Run;
   if (!run.UpgradeTransferFolder.empty() && FolderExists(ctx, run.UpgradeTransferFolder)) {
     WriteLogLine(ctx, " - Removing the temporary upgrade folder: " + run.UpgradeTransferFolder);
-    RemoveTree(ctx, run.UpgradeTransferFolder);
+    RemoveFolderTree(ctx, run.UpgradeTransferFolder);
   }
   if (run.KeepFolder.empty()) return;
   WriteLogLine(ctx, " - The new version is complete - the kept OLD version is removed: " +
                         run.KeepFolder);
-  RemoveTree(ctx, run.KeepFolder);
+  RemoveFolderTree(ctx, run.KeepFolder);
   ForgetRestoreEntry(ctx);
   run.KeepFolder.clear();
 }

@@ -89,18 +89,6 @@ void Tell(RunContext& ctx, const std::string& text) {
   if (ctx.SilentLevel != SilentLevel::VerySilent) ShowNotice(ctx, text);
 }
 
-void DeleteQuietly(RunContext& ctx, const std::string& path) {
-  SetAttributesLong(ctx, path, attr::Normal);
-  ctx.platform.DeleteOneFile(path);
-}
-
-std::vector<std::string> ReadLines(RunContext& ctx, const std::string& path, bool* read = nullptr) {
-  const auto bytes = ctx.platform.ReadWholeFile(path);
-  if (read) *read = bytes.has_value();
-  if (!bytes) return {};
-  return SplitFileLines(ctx.platform.AnsiToUtf8(*bytes));
-}
-
 bool AppendLine(WritableFile& file, RunContext& ctx, const std::string& line) {
   return file.Write(ctx.platform.Utf8ToAnsi(line) + "\r\n");
 }
@@ -128,7 +116,7 @@ std::vector<std::string> OldRemovalLines(RunContext& ctx) {
     const std::string copy = ctx.Folders.TempFolder + "\\nyxun-aff-" + std::to_string(n) + ".dat";
     if (!FileExists(ctx, copy)) break;
     bool inside = false;
-    for (const std::string& raw : ReadLines(ctx, copy)) {
+    for (const std::string& raw : ReadTextLines(ctx, copy)) {
       const std::string line = Trim(raw);
       const std::string upper = Upper(line);
       if (upper == "<UNINSTALLFILES>") inside = true;
@@ -159,22 +147,12 @@ std::optional<UninstallCommand> FindEntry(RunContext& ctx, const std::string& na
 
 // A first line of a transfer list that names this program's upgrade.
 bool ListNamesThisProgram(RunContext& ctx, const std::string& folder) {
-  const std::vector<std::string> lines = ReadLines(ctx, folder + "\\" + kUpgradeFileList);
+  const std::vector<std::string> lines = ReadTextLines(ctx, folder + "\\" + kUpgradeFileList);
   return !lines.empty() && Trim(lines.front()) == Trim(NameAndVersion(ctx));
 }
 
 std::string TransferFolderCandidate(const RunContext& ctx, int n) {
   return ctx.Folders.TempFolder + "\\" + kUpgradeTransferFolder + (n > 1 ? std::to_string(n) : "");
-}
-
-void RemoveTreeQuietly(RunContext& ctx, const std::string& folder) {
-  std::vector<std::string> found;
-  FindFileList(ctx, folder, "*.*", FindKind::All, true, false, found);
-  for (auto it = found.rbegin(); it != found.rend(); ++it) {
-    SetAttributesLong(ctx, *it, attr::Normal);
-    if (!ctx.platform.DeleteOneFile(*it)) ctx.platform.RemoveFolder(*it);
-  }
-  ctx.platform.RemoveFolder(folder);
 }
 
 // The reversal of the transfer when the old version could not be removed.
@@ -312,7 +290,7 @@ void CheckAlreadyInstalled(RunContext& ctx) {
 
 int OldUninstallDataState(RunContext& ctx) {
   bool read = false;
-  const std::vector<std::string> lines = ReadLines(ctx, ctx.State.OldUninstallFile, &read);
+  const std::vector<std::string> lines = ReadTextLines(ctx, ctx.State.OldUninstallFile, &read);
   if (!read) return 0;
   for (const std::string& line : lines) {
     const std::string upper = Upper(line);
@@ -325,7 +303,7 @@ int OldUninstallDataState(RunContext& ctx) {
 
 std::vector<std::string> OldRegistryLines(RunContext& ctx) {
   bool read = false;
-  const std::vector<std::string> lines = ReadLines(ctx, ctx.State.OldUninstallFile, &read);
+  const std::vector<std::string> lines = ReadTextLines(ctx, ctx.State.OldUninstallFile, &read);
   if (!read) {
     const InstallError error{53, "The old version's uninstall information could not be read"};
     FailInstall(ctx, &error, kOldRegistryReturnError);
@@ -388,7 +366,7 @@ void UpgradeFilesToTemp(RunContext& ctx) {
     if (!IsPattern(pattern) && !Contains(Upper(pattern), "<RECURSIVE>")) {
       if (TransferOne(ctx, *list, folder, e.OldPath, e.NewPath, removalLines) && !leaveOld) {
         WriteLogLine(ctx, " - Removing original file: " + e.OldPath);
-        DeleteQuietly(ctx, e.OldPath);
+        DeleteFileQuietly(ctx, e.OldPath);
       }
       continue;
     }
@@ -427,7 +405,7 @@ void UpgradeFilesToTemp(RunContext& ctx) {
 
 void ReturnUpgradeFiles(RunContext& ctx, const std::string& folder, int mode) {
   const std::string listPath = folder + "\\" + kUpgradeFileList;
-  const std::vector<std::string> lines = ReadLines(ctx, listPath);
+  const std::vector<std::string> lines = ReadTextLines(ctx, listPath);
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     const std::string upper = Upper(line);
@@ -457,7 +435,7 @@ void ReturnUpgradeFiles(RunContext& ctx, const std::string& folder, int mode) {
     }
     if (FileExists(ctx, target)) {
       WriteLogLine(ctx, " - Target file already exists - deleting current file: " + target);
-      DeleteQuietly(ctx, target);
+      DeleteFileQuietly(ctx, target);
     }
     WriteLogLine(ctx, " - UpgradeCopy: " + copy + "<TO>" + target);
     const uint32_t error = CopyOneFile(ctx, copy, target);
@@ -472,7 +450,7 @@ void ReturnUpgradeFiles(RunContext& ctx, const std::string& folder, int mode) {
     if (mode == 0 || (failed && error != 2)) continue;
     WriteLogLine(ctx, error == 2 ? " - Removing temp file (errors ignored): " + copy
                                  : " - Removing temp file: " + copy);
-    DeleteQuietly(ctx, copy);
+    DeleteFileQuietly(ctx, copy);
   }
   if (mode == 0) return;
   // The list and the folder go only when every copy went back.
@@ -480,7 +458,7 @@ void ReturnUpgradeFiles(RunContext& ctx, const std::string& folder, int mode) {
   std::vector<std::string> left;
   FindFileList(ctx, folder, "*.dat", FindKind::Files, false, false, left);
   if (left.size() <= 1) {
-    DeleteQuietly(ctx, listPath);
+    DeleteFileQuietly(ctx, listPath);
     WriteLogLine(ctx, " - Removing the temporary upgrade folder: " + folder);
     ctx.platform.RemoveFolder(folder);
   }
@@ -542,7 +520,7 @@ void PreinstallUpgrade(RunContext& ctx) {
     if (FolderExists(ctx, folder)) {
       WriteLogLine(ctx, " - Temporary upgrade location already exists - removing it before we "
                         "continue");
-      RemoveTreeQuietly(ctx, folder);
+      RemoveFolderTree(ctx, folder);
     }
     ctx.platform.CreateFolder(folder);
     WriteLogLine(ctx, " - Temporary location made in: " + folder);
@@ -644,7 +622,7 @@ void ModifyPatchedUninstallFile(RunContext& ctx) {
     FailInstall(ctx, &error, kModifyPatchedReturnError);
   };
   bool read = false;
-  const std::vector<std::string> lines = ReadLines(ctx, patched, &read);
+  const std::vector<std::string> lines = ReadTextLines(ctx, patched, &read);
   if (!read) fail("The uninstall settings file of the program to patch could not be read");
   std::vector<std::string> out;
   bool runPrograms = false;
@@ -677,7 +655,7 @@ void ModifyPatchedUninstallFile(RunContext& ctx) {
   }
   if (!SetAttributesLong(ctx, patched, attributes))
     SetAttributesLong(ctx, patched, attr::Hidden | attr::ReadOnly);
-  DeleteQuietly(ctx, temp);
+  DeleteFileQuietly(ctx, temp);
   ctx.Run.PatchedUninstallFile = patched;
   WriteLogLine(ctx, " - END Modifying uninstall settings file for program we are patching");
 }
@@ -696,7 +674,7 @@ bool HasPatchRecord(RunContext& ctx, const std::string& file, const std::string&
   if (!FileExists(ctx, file)) return false;
   SetAttributesLong(ctx, file, attr::Normal);
   bool found = false;
-  for (const std::string& line : ReadLines(ctx, file)) {
+  for (const std::string& line : ReadTextLines(ctx, file)) {
     const size_t at = line.find(kRecordSeparator);
     if (at != npos && SameText(line.substr(0, at), name)) found = true;
   }
