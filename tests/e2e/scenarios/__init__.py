@@ -13,3 +13,4 @@ from . import run_programs  # noqa: F401
 from . import registry  # noqa: F401
 from . import links  # noqa: F401
 from . import finishing  # noqa: F401
+from . import uninstaller  # noqa: F401
