@@ -250,9 +250,11 @@ class Planner {
       if (std::none_of(unique.begin(), unique.end(),
                        [&](const std::string& u) { return SamePath(u, f); }))
         unique.push_back(WithoutTrailingBackslash(f));
-    std::stable_sort(unique.begin(), unique.end(), [](const std::string& a, const std::string& b) {
-      return Depth(a) > Depth(b);
-    });
+    // Deepest first, the list's order kept among equals (an insertion sort:
+    // the lists are short, and a library sort weighs more in the program).
+    for (size_t i = 1; i < unique.size(); ++i)
+      for (size_t j = i; j > 0 && Depth(unique[j]) > Depth(unique[j - 1]); --j)
+        std::swap(unique[j], unique[j - 1]);
     const bool uninstallerListed = !plan_.FinalSteps.empty();
     for (const std::string& f : unique) {
       plan_.Steps.push_back(Make(StepKind::RemoveFolder, f));
