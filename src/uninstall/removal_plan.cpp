@@ -11,6 +11,9 @@ namespace {
 constexpr char kNoWait[] = "<NOWAIT>";
 constexpr char kOverwriteBackups[] = "OverwriteFileBackups";
 constexpr char kSystemBackups[] = "SystemFileBackups";
+constexpr char kParkedFiles[] = "nyxprocren*.dat";
+constexpr const char* kSetupWorkingFiles[] = {"NYXregisf.dat", "nyxrebtemp.dat",
+                                              "NYXExtraProc.exe"};
 
 bool SamePath(const std::string& a, const std::string& b) {
   return Upper(WithoutTrailingBackslash(a)) == Upper(WithoutTrailingBackslash(b));
@@ -89,6 +92,7 @@ class Planner {
     FileLines();
     Backups();
     Registry();
+    SetupWorkingFiles();
     plan_.Steps.push_back(Make(StepKind::DeleteInstalledFile, in_.DefinitionFile));
     ForeignFileQuestion();
     Folders();
@@ -196,6 +200,18 @@ class Planner {
     remove.View = entry.View;
     plan_.Steps.push_back(std::move(remove));
     if (in_.RunOnceNamesProgramFolder) plan_.Steps.push_back(Make(StepKind::DeleteRunOnceValue));
+  }
+
+  // The files the setup keeps for itself in a program folder it made: new
+  // versions of files in use, parked for the next restart (left there, they
+  // would move into place after the program is gone), the list of files to
+  // register then, and the status file of a silent run.
+  void SetupWorkingFiles() {
+    if (!d_.RemoveProgramFolder) return;  // the folder may hold another program's
+    const std::string base = WithoutTrailingBackslash(in_.ProgramFolder) + "\\";
+    plan_.Steps.push_back(Make(StepKind::DeleteMatchingFiles, base + kParkedFiles));
+    for (const char* name : kSetupWorkingFiles)
+      plan_.Steps.push_back(Make(StepKind::DeleteInstalledFile, base + name));
   }
 
   bool ProgramFolderGoes() const {

@@ -109,8 +109,8 @@ struct PlanOptions {
 // with their VirtualStore copies; the overwritten files and the system
 // files put back, their backup folders emptied; the registry statements
 // (unless "/NR"); the Add/Remove Programs entry; the setup's RunOnce value;
-// the definition file; the foreign files; the folders, deepest first; the
-// shell's refresh.
+// the setup's working files in a program folder it made; the definition
+// file; the foreign files; the folders, deepest first; the shell's refresh.
 RemovalPlan PlanRemoval(const RemovalInputs& inputs, const PlanOptions& options);
 
 // The Add/Remove Programs entry of the install: its root, key and view.

@@ -226,9 +226,9 @@ class Surveyor {
     if (runOnce) {
       const size_t at = Upper(*runOnce).find(kRegisterLater);
       in_.RunOnceNamesProgramFolder =
-          at != std::string::npos &&
-          Upper(WithoutTrailingBackslash(Trim(runOnce->substr(at + 9)))) ==
-              Upper(WithoutTrailingBackslash(in_.ProgramFolder));
+          at != std::string::npos && Upper(WithoutTrailingBackslash(Trim(runOnce->substr(
+                                         at + std::char_traits<char>::length(kRegisterLater))))) ==
+                                         Upper(WithoutTrailingBackslash(in_.ProgramFolder));
     }
   }
 
@@ -264,7 +264,8 @@ SurveyResult SurveyInstallation(Platform& platform, const std::string& definitio
   SurveyResult result;
   const bool full = IsFullPath(definitionFile);
   Surveyor(platform, places, result).Run(full ? definitionFile : "", uninstallerFile);
-  if (result.Refusal == Refusal::None) UseSide(platform, result.Inputs.Windows64, FileSide::Bits32);
+  // The survey judged file lines on their side; the 32-bit side is the start state.
+  UseSide(platform, platform.QueryRunsOn64BitWindows().value_or(false), FileSide::Bits32);
   return result;
 }
 

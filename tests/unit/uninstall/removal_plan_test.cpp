@@ -81,8 +81,8 @@ RemovalInputs Installation() {
   in.LineKinds = {LineKind::File,    LineKind::File, LineKind::File,
                   LineKind::Pattern, LineKind::File, LineKind::File};
   for (const std::string& line : d.Registry) in.Statements.push_back(Statement(line));
-  in.OverwriteBackups = {{std::string(kFolder) + "\\OverwriteFileBackups\\1\\shared.ini",
-                          "C:\\Shared\\shared.ini"}};
+  in.OverwriteBackups = {
+      {std::string(kFolder) + "\\OverwriteFileBackups\\1\\shared.ini", "C:\\Shared\\shared.ini"}};
   in.StartMenuFolders = {"C:\\Start Menu\\Programs", "C:\\Start Menu"};
   return in;
 }
@@ -101,6 +101,11 @@ TEST(RemovalPlan, UndoesTheInstallationInASoundOrder) {
                 "put back C:\\Program Files\\Notes\\OverwriteFileBackups\\1",
                 "registry",
                 "remove entry SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Notes 2.1 ",
+                // The setup's own files in the folder it made.
+                "delete matching C:\\Program Files\\Notes\\nyxprocren*.dat",
+                "delete C:\\Program Files\\Notes\\NYXregisf.dat",
+                "delete C:\\Program Files\\Notes\\nyxrebtemp.dat",
+                "delete C:\\Program Files\\Notes\\NYXExtraProc.exe",
                 "delete C:\\Program Files\\Notes\\NYXun.dat",
                 "foreign files [C:\\Program Files\\Notes]",
                 // Deepest first; the link's group, never the Start menu itself.
@@ -117,7 +122,7 @@ TEST(RemovalPlan, UndoesTheInstallationInASoundOrder) {
   EXPECT_EQ(Describe(plan.FinalSteps),
             (Lines{"delete C:\\Program Files\\Notes\\Uninstall-Notes.exe",
                    "remove folder C:\\Program Files\\Notes"}));
-  const Step& foreign = plan.Steps[11];
+  const Step& foreign = plan.Steps[15];
   EXPECT_EQ(foreign.LaterDeleted, Lines{kUninstaller});
   // The Add/Remove entry's own line runs in the entry's view, not among the
   // statements.
@@ -174,10 +179,8 @@ TEST(RemovalPlan, SixtyFourBitModesPickTheSidesAndViews) {
     in.LineKinds = {LineKind::File};
     const RemovalPlan plan = PlanRemoval(in, {false, false});
     for (const Step& s : plan.Steps) {
-      if (s.Kind == StepKind::UnregisterServer || s.Kind == StepKind::DeleteInstalledFile) {
-        if (s.Path == in.DefinitionFile) continue;
+      if (s.Path == "C:\\WINDOWS\\system32\\notes.dll")
         EXPECT_EQ(s.Side, c.fileSide) << KindName(s.Kind);
-      }
       if (s.Kind == StepKind::Registry) EXPECT_EQ(s.View, c.statements);
       if (s.Kind == StepKind::RemoveAddRemoveEntry) {
         EXPECT_EQ(s.Root, c.entryRoot);
@@ -205,6 +208,8 @@ TEST(RemovalPlan, APatchLeavesTheUninstallerItDidNotInstall) {
   for (const std::string& s : Describe(plan.Steps)) {
     EXPECT_EQ(s.find("Uninstall-Notes.exe"), std::string::npos) << s;
     EXPECT_NE(s, "remove folder C:\\Program Files\\Notes") << "a folder it did not make";
+    // Files of the setup in a folder it did not make may be another's.
+    EXPECT_EQ(s.find("nyxprocren"), std::string::npos) << s;
   }
 }
 

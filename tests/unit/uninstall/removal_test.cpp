@@ -161,6 +161,10 @@ TEST(Removal, RemovesTheInstallationAndPutsBackWhatItOverwrote) {
 TEST(Removal, EverythingGoesWhenNothingForeignOrInUseIsLeft) {
   Installation i;
   i.w.DeleteOneFile(std::string(kFolder) + "\\data\\mine.txt");
+  // A file the setup parked for a restart must not move in after the
+  // program has gone.
+  i.w.AddFile(std::string(kFolder) + "\\nyxprocren1.dat", "new notes.exe, parked");
+  i.w.AddFile(std::string(kFolder) + "\\NYXregisf.dat", "C:\\WINDOWS\\system32\\n.dll\r\n");
   const RemovalOutcome outcome = i.Remove();
   EXPECT_FALSE(i.HasFolder(kFolder));
   EXPECT_TRUE(outcome.KeptFolders.empty());
