@@ -11,6 +11,8 @@ namespace {
 using win32::Wide;
 
 constexpr DWORD kLauncherWaitMs = 60000;
+constexpr int kFreeFileTries = 30;
+constexpr DWORD kFreeFileRestMs = 100;
 constexpr int kFailed = 2;
 
 // A handle that closes when it goes out of scope.
@@ -107,6 +109,8 @@ std::optional<int> HandOverToCopy(const uninstall::Invocation& invocation,
                                       reinterpret_cast<uintptr_t>(resultWrite.get()), ownFile);
   std::wstring commandLine = L"\"" + copy + L"\" " + Wide(arguments);
   HANDLE handles[] = {keep.get(), resultWrite.get(), self.get()};
+  // The copy's windows may come to the front: the user started this process.
+  AllowSetForegroundWindow(ASFW_ANY);
   PROCESS_INFORMATION process{};
   if (!StartCopy(copy, commandLine, temp, handles, 3, process)) return std::nullopt;
   CloseHandle(process.hThread);
@@ -124,7 +128,8 @@ std::optional<int> HandOverToCopy(const uninstall::Invocation& invocation,
 
 LauncherLink::LauncherLink(const uninstall::Invocation& invocation)
     : process_(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(invocation.LauncherProcess))),
-      pipe_(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(invocation.ResultPipe))) {}
+      pipe_(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(invocation.ResultPipe))),
+      file_(invocation.LauncherFile) {}
 
 LauncherLink::~LauncherLink() {
   Report(kFailed);  // a second phase that ends early never leaves the first waiting
@@ -142,6 +147,18 @@ void LauncherLink::Report(int exitCode) {
 
 void LauncherLink::WaitForLauncherEnd() {
   if (process_) WaitForSingleObject(process_, kLauncherWaitMs);
+  // Windows may hold an ended program's file for a moment longer; the file
+  // is free once it opens with no sharing at all.
+  const std::wstring file = Wide(file_);
+  for (int tries = 0; tries < kFreeFileTries; ++tries) {
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+      return;
+    }
+    if (GetLastError() != ERROR_SHARING_VIOLATION && GetLastError() != ERROR_ACCESS_DENIED) return;
+    Sleep(kFreeFileRestMs);
+  }
 }
 
 }  // namespace nyx::uninstaller

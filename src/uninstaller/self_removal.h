@@ -33,12 +33,14 @@ class LauncherLink {
 
   // Sends the exit code to the first phase, once.
   void Report(int exitCode);
-  // Waits until the first phase has ended (a minute at most).
+  // Waits until the first phase has ended and Windows has let go of its
+  // file (a minute at most).
   void WaitForLauncherEnd();
 
  private:
   void* process_ = nullptr;
   void* pipe_ = nullptr;
+  std::string file_;
 };
 
 }  // namespace nyx::uninstaller
