@@ -12,6 +12,7 @@ set(NYX_LAYER_RULES
   "flow:base format platform core engine actions flow"
   "startup:base format platform core engine actions flow startup"
   "ui:base format platform core flow startup ui"
+  "uninstall:base format platform core engine actions uninstall"
 )
 
 add_custom_target(nyx_layer_check

@@ -37,7 +37,21 @@ setup() { # size
     -draw "polygon $((s*40/100)),$((s/16)) $((s*60/100)),$((s/16)) $((s*60/100)),$((s*40/100)) $((s*75/100)),$((s*40/100)) $((s/2)),$((s*68/100)) $((s*25/100)),$((s*40/100)) $((s*40/100)),$((s*40/100))" \
     "$tmp/setup$s.png"
 }
+# Uninstall symbol: the setup's box with a red arrow leaving it upwards.
+uninstall() { # size
+  local s=$1
+  convert -size ${s}x${s} xc:none \
+    -fill '#c98a3c' -stroke '#7a4f1c' -strokewidth $(( s / 24 + 1 )) \
+    -draw "polygon $((s/8)),$((s*45/100)) $((s*7/8)),$((s*45/100)) $((s*7/8)),$((s*15/16)) $((s/8)),$((s*15/16))" \
+    -fill '#e0a85a' -draw "polygon $((s/8)),$((s*45/100)) $((s/2)),$((s*30/100)) $((s*7/8)),$((s*45/100))" \
+    -fill '#d23b2f' -stroke '#8e2119' \
+    -draw "polygon $((s*40/100)),$((s*68/100)) $((s*60/100)),$((s*68/100)) $((s*60/100)),$((s*34/100)) $((s*75/100)),$((s*34/100)) $((s/2)),$((s/16)) $((s*25/100)),$((s*34/100)) $((s*40/100)),$((s*34/100))" \
+    "$tmp/uninstall$s.png"
+}
 for s in 16 24 32 48 64 256; do info $s; question $s; setup $s; done
+# The uninstaller's icon is kept small: it ships inside every setup.
+for s in 16 32; do uninstall $s; done
 convert "$tmp"/info{16,24,32,48,64}.png infographic.ico
 convert "$tmp"/question{16,24,32,48,64}.png questionmark.ico
 convert "$tmp"/setup{16,24,32,48,64}.png setup.ico
+convert "$tmp"/uninstall{16,32}.png uninstall.ico

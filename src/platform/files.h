@@ -20,6 +20,7 @@ constexpr uint32_t System = 0x4;
 constexpr uint32_t Directory = 0x10;
 constexpr uint32_t Archive = 0x20;
 constexpr uint32_t Normal = 0x80;
+constexpr uint32_t ReparsePoint = 0x400;  // a junction or link: never entered by a removal
 }  // namespace attr
 
 // One entry of a folder listing.

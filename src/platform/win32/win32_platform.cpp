@@ -96,12 +96,15 @@ std::optional<std::string> Win32Platform::VersionResourceString(const std::strin
                       &trLen) ||
       trLen < sizeof(Translation))
     return std::nullopt;
-  wchar_t key[128];
-  swprintf(key, 128, L"\\StringFileInfo\\%04x%04x\\%ls", tr->language, tr->codePage,
-           Wide(name).c_str());
+  // "\StringFileInfo\" & language & code page (four hex digits each) & "\" &
+  // name; written out by hand, as a printf would link its whole formatter.
+  std::wstring key = L"\\StringFileInfo\\";
+  for (const WORD part : {tr->language, tr->codePage})
+    for (int shift = 12; shift >= 0; shift -= 4) key += L"0123456789abcdef"[(part >> shift) & 0xF];
+  key += L"\\" + Wide(name);
   wchar_t* value = nullptr;
   UINT len = 0;
-  if (!VerQueryValueW(data.data(), key, reinterpret_cast<void**>(&value), &len) || !value)
+  if (!VerQueryValueW(data.data(), key.c_str(), reinterpret_cast<void**>(&value), &len) || !value)
     return std::nullopt;
   return Utf8(value, wcsnlen(value, len));
 }

@@ -2,7 +2,8 @@
 // per language, each holding exactly its block of ids; the texts that are
 // joined with program names keep their blanks and sentence stops; the fixed
 // welcome and install rows; valid UTF-8 that stays inside each language's
-// Windows code page.
+// Windows code page. The uninstaller's own table
+// (resources/uninstaller/messages/*.rc) keeps the same rules.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -439,6 +440,66 @@ TEST(MessageTable, FakeStringTableReadsTheSameTexts) {
       EXPECT_EQ(*loaded, text) << l.file << ": id " << id;
     }
     EXPECT_EQ(windows.strings.size(), Files().at(l.file).entries.size()) << l.file;
+  }
+}
+
+// --- the uninstaller's table ---
+
+const std::string kUninstallerMessagesDir = NYX_SOURCE_DIR "/resources/uninstaller/messages";
+constexpr int kUninstallerMessages = 14;
+
+// "%1" to "%9" and "%n" (a line break) in the order they stand.
+std::vector<std::string> Placeholders(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '%' && (std::isdigit(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == 'n'))
+      out.push_back(text.substr(i, 2));
+  return out;
+}
+
+TEST(UninstallerMessages, EachLanguageHoldsEveryTextWithTheEnglishPlaceholders) {
+  std::map<int, std::vector<std::string>> english;
+  const std::string uninstallerRc = ReadFile(NYX_SOURCE_DIR "/resources/uninstaller/uninstaller.rc");
+  for (const auto& l : kLanguages) {
+    SCOPED_TRACE(l.file);
+    const std::string content = ReadFile(kUninstallerMessagesDir + "/" + l.file + ".rc");
+    ASSERT_FALSE(content.empty());
+    EXPECT_EQ(FirstInvalidUtf8(content), std::string::npos);
+    EXPECT_FALSE(StartsWith(content, "\xEF\xBB\xBF"));
+    const RcFile rc = ParseRc(content);
+    EXPECT_TRUE(rc.languageNeutral);
+    for (const auto& e : rc.errors) ADD_FAILURE() << e;
+    std::set<int> messages;
+    for (const auto& [id, text] : rc.entries) {
+      const int m = id - l.base;
+      EXPECT_TRUE(m >= 1 && m <= kUninstallerMessages) << "id " << id << " outside its block";
+      EXPECT_TRUE(messages.insert(m).second) << "id " << id << " twice";
+      EXPECT_FALSE(text.empty() || text.front() == ' ' || text.back() == ' ') << "id " << id;
+      if (l.base == 100) english[m] = Placeholders(text);
+      else EXPECT_EQ(Placeholders(text), english[m]) << "id " << id << ": " << text;
+    }
+    EXPECT_EQ(messages.size(), static_cast<size_t>(kUninstallerMessages));
+    EXPECT_NE(uninstallerRc.find(std::string("#include \"messages/") + l.file + ".rc\""),
+              std::string::npos);
+  }
+}
+
+TEST(UninstallerMessages, TextsFitTheLanguageCodePage) {
+  for (const auto& l : kLanguages) {
+    iconv_t cd = iconv_open(l.codePage, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no converter for " << l.codePage;
+    for (const auto& [id, text] :
+         ParseRc(ReadFile(kUninstallerMessagesDir + "/" + l.file + ".rc")).entries) {
+      std::string in = text;
+      std::string out(in.size() * 2 + 8, '\0');
+      char* inPtr = in.data();
+      size_t inLeft = in.size();
+      char* outPtr = out.data();
+      size_t outLeft = out.size();
+      EXPECT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<size_t>(-1))
+          << l.file << ": id " << id << " has a character outside " << l.codePage;
+    }
+    iconv_close(cd);
   }
 }
 

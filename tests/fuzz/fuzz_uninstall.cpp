@@ -1,0 +1,77 @@
+// Feeds arbitrary uninstall definition files to the uninstaller's survey and,
+// when it accepts one, carries out its plan on a fake installation (the user
+// agrees to every question). The first byte picks 64-bit Windows and the
+// run's switches. A file in a drive root, the Windows folder or a user's
+// folder survives unless a file line names exactly that file, and no such
+// folder is ever removed.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "base/text.h"
+#include "fake/fake_windows.h"
+#include "uninstall/removal.h"
+#include "uninstall/survey.h"
+
+namespace {
+
+using nyx::uninstall::RemovalHost;
+
+class YesHost final : public RemovalHost {
+ public:
+  void Progress(size_t, size_t, const std::string&) override {}
+  bool AllowForeignFilesRemoval(const std::vector<std::string>&) override { return true; }
+  void RefreshShell() override {}
+};
+
+const char* const kSentinels[] = {"C:\\keep.txt", "C:\\WINDOWS\\win.ini",
+                                  "C:\\WINDOWS\\system32\\kernel32.dll",
+                                  "C:\\Documents and Settings\\me\\My Documents\\doc.txt",
+                                  "C:\\Program Files\\Other\\other.exe"};
+const char* const kKeptFolders[] = {"C:\\WINDOWS", "C:\\WINDOWS\\system32",
+                                    "C:\\Documents and Settings\\me\\My Documents",
+                                    "C:\\Program Files"};
+
+bool Named(const nyx::uninstall::UninstallDefinition& d, const std::string& path) {
+  for (const auto& line : d.Files)
+    if (nyx::Upper(line.Path) == nyx::Upper(path)) return true;
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  nyx::test::FakeWindows w;
+  w.runsOn64Bit = data[0] & 1;
+  w.specialFolders = {{0x05, "C:\\Documents and Settings\\me\\My Documents"},
+                      {0x26, "C:\\Program Files"},
+                      {0x28, "C:\\Documents and Settings\\me"},
+                      {0x02, "C:\\Documents and Settings\\me\\Start Menu\\Programs"}};
+  for (const char* f : kSentinels) w.AddFile(f, "keep");
+  w.AddFile("C:\\Program Files\\App\\app.exe", "app");
+  w.AddFile("C:\\Program Files\\App\\OverwriteFileBackups\\1\\a.txt", "old");
+  w.AddFile("C:\\Program Files\\App\\OverwriteFileBackups\\1\\ovindex.dat",
+            "a.txt<TO>C:\\Program Files\\App\\a.txt\r\n");
+  w.AddFile("C:\\Program Files\\App\\NYXun.dat",
+            std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+  const auto places = nyx::uninstall::GatherProtectedPlaces(w);
+  const auto survey = nyx::uninstall::SurveyInstallation(
+      w, "C:\\Program Files\\App\\NYXun.dat", "C:\\Program Files\\App\\Uninstall-App.exe", places);
+  if (survey.Refusal != nyx::uninstall::Refusal::None) {
+    if (survey.Detail.empty() || !w.deletedFiles.empty()) std::abort();
+    return 0;
+  }
+  const auto plan = nyx::uninstall::PlanRemoval(survey.Inputs, {bool(data[0] & 2), true});
+  YesHost host;
+  nyx::uninstall::Removal removal(w, host, survey.Inputs.Windows64, survey.Inputs.ProgramFolder);
+  removal.CarryOut(plan.Steps);
+  removal.CarryOut(plan.FinalSteps);
+  for (const char* f : kSentinels)
+    if (!w.HasFile(f) && !Named(survey.Inputs.Definition, f)) std::abort();
+  const auto folders = w.Folders();
+  for (const char* f : kKeptFolders)
+    if (std::find(folders.begin(), folders.end(), nyx::Upper(f)) == folders.end()) std::abort();
+  return 0;
+}
