@@ -21,6 +21,10 @@ constexpr int kLastUninstallFileNumber = 999;
 constexpr int kProgramsId = 0x02;
 constexpr int kCommonProgramsId = 0x17;
 constexpr size_t kBoxWidth = 64;
+constexpr const char* kUninstallKeyLevels[] = {
+    "SOFTWARE\\Microsoft", "SOFTWARE\\Microsoft\\Windows",
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"};
 
 std::string ProgramFolder(const RunContext& ctx) {
   return WithoutTrailingBackslash(ctx.State.ProgramPath);
@@ -197,6 +201,14 @@ void RegisterAddRemove(RunContext& ctx) {
   const RegistryRoot root = allUsers ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
   const std::string key = kUninstallKey + NameAndVersion(ctx);
   SelectRegistryView(ctx, RegistryViewRule::General);
+  // A view without the list of programs (a fresh 32-bit view, a Windows
+  // that never had one) gets it as Windows names it, and the uninstaller is
+  // told to remove the levels made here again once they are empty.
+  std::vector<std::string> madeLevels;
+  for (const char* level : kUninstallKeyLevels)
+    if (!RegistryKeyExists(ctx, root, level)) madeLevels.push_back(level);
+  if (!madeLevels.empty() && CreateRegistryKey(ctx, root, madeLevels.back()) != kRegistryOk)
+    madeLevels.clear();
   if (!RegistryKeyExists(ctx, root, key)) CreateRegistryKey(ctx, root, key);
 
   auto isWebAddress = [](const std::string& url) {
@@ -219,10 +231,11 @@ void RegisterAddRemove(RunContext& ctx) {
   const std::string& help = s.SupportUrl.empty() ? s.PublisherUrl : s.SupportUrl;
   if (isWebAddress(help)) text("HelpLink", help);
   WriteRegistryNumber(ctx, root, key, "NoModify", 1);
+  const std::string rootName = allUsers ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\";
   if (WriteRegistryNumber(ctx, root, key, "NoRepair", 1) == kRegistryOk)
-    ctx.Run.UninstallRegistryList.push_back(
-        std::string("DELETEKEY:") + (allUsers ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\") +
-        key);
+    ctx.Run.UninstallRegistryList.push_back("DELETEKEY:" + rootName + key);
+  for (auto it = madeLevels.rbegin(); it != madeLevels.rend(); ++it)
+    ctx.Run.UninstallRegistryList.push_back("DELETEKEY:" + rootName + *it);
 }
 
 std::vector<std::string> UninstallFileLines(RunContext& ctx) {

@@ -88,6 +88,14 @@ void Removal::Run(const Step& step) {
       return;
     }
     case StepKind::RemoveAddRemoveEntry: return RemoveAddRemoveEntry(step);
+    case StepKind::RemoveEntryParent: {
+      // Not recursive: a key that holds other entries stays.
+      const size_t slash = step.Path.rfind('\\');
+      if (platform_.DeleteRegistryKey(step.Root, slash == std::string::npos ? "" : step.Path.substr(0, slash),
+                                      step.Path.substr(slash + 1), step.View) == kRegistryOk)
+        Note("Removed the empty key " + step.Path);
+      return;
+    }
     case StepKind::DeleteRunOnceValue:
       platform_.DeleteRegistryValue(RegistryRoot::CurrentUser, kRunOnceKey, kRunOnceValue,
                                     RegistryView::Bits32);

@@ -179,17 +179,30 @@ class Planner {
     add(StepKind::PutBackSystemFiles, kSystemBackups, d_.SystemBackupFolder, in_.SystemBackups);
   }
 
+  static bool IsEntryParent(const RegistryStatement& statement, const AddRemoveEntry& entry) {
+    const std::string key = Upper(Trim(statement.Key.subKey));
+    return statement.Kind == StatementKind::DeleteKey && statement.Key.root == entry.Root &&
+           !key.empty() && Upper(entry.Key).rfind(key + "\\", 0) == 0;
+  }
+
   void Registry() {
     const AddRemoveEntry entry = AddRemoveEntryOf(d_);
+    std::vector<std::string> parents;
     if (!options_.KeepRegistry) {
       Step s = Make(StepKind::Registry);
       s.View = d_.Mode == BitMode::Bits64 ? RegistryView::Bits64 : RegistryView::Bits32;
       for (const RegistryStatement& statement : in_.Statements) {
-        // The entry's own removal runs in the entry's view, below.
+        // The entry's own removal, and that of the parent keys the install
+        // made for it (a view without an Uninstall key), run in the
+        // entry's view, below.
         const bool entryRemoval = statement.Kind == StatementKind::DeleteKey &&
                                   statement.Key.root == entry.Root &&
                                   Upper(Trim(statement.Key.subKey)) == Upper(Trim(entry.Key));
         if (entryRemoval) continue;
+        if (IsEntryParent(statement, entry)) {
+          parents.push_back(Trim(statement.Key.subKey));
+          continue;
+        }
         classesRoot_ = classesRoot_ || statement.Key.root == RegistryRoot::ClassesRoot;
         s.Statements.push_back(statement);
       }
@@ -199,6 +212,14 @@ class Planner {
     remove.Root = entry.Root;
     remove.View = entry.View;
     plan_.Steps.push_back(std::move(remove));
+    std::sort(parents.begin(), parents.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& parent : parents) {
+      Step s = Make(StepKind::RemoveEntryParent, parent);
+      s.Root = entry.Root;
+      s.View = entry.View;
+      plan_.Steps.push_back(std::move(s));
+    }
     if (in_.RunOnceNamesProgramFolder) plan_.Steps.push_back(Make(StepKind::DeleteRunOnceValue));
   }
 

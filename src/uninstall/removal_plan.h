@@ -28,6 +28,7 @@ enum class StepKind {
   PutBackSystemFiles,    // Path: the numbered backup folder; Items: backup -> system file
   Registry,              // Statements in RegistryView
   RemoveAddRemoveEntry,  // Root, Path: the key, in RegistryView
+  RemoveEntryParent,     // Root, Path: a parent key of the entry that the install made, when empty
   DeleteRunOnceValue,    // the setup's RunOnce value that would start the deleted uninstaller
   ResolveForeignFiles,   // Folders that hold files the install did not put there
   RemoveFolder,          // Path, when empty

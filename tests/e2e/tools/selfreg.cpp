@@ -2,7 +2,8 @@
 //
 //   DllRegisterServer    writes HKCU\Software\NYX Test\Self-Registering DLL,
 //                        value "Registered" = the full path of this DLL
-//   DllUnregisterServer  removes that key
+//   DllUnregisterServer  removes that key, and its parent when nothing else
+//                        is in it, as a well-behaved server undoes its own work
 //   WaitForever          never returns (for time-outs of the caller)
 //
 // Its version resource says 2.0.0.0.
@@ -10,6 +11,7 @@
 
 namespace {
 
+const wchar_t kParent[] = L"Software\\NYX Test";
 const wchar_t kKey[] = L"Software\\NYX Test\\Self-Registering DLL";
 HMODULE g_module = nullptr;
 
@@ -37,7 +39,18 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE DllRegisterServer() {
 
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE DllUnregisterServer() {
   const LONG result = RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
-  return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND ? S_OK : E_FAIL;
+  if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) return E_FAIL;
+  // Not recursive: a parent that holds other keys stays.
+  HKEY parent = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kParent, 0, KEY_READ, &parent) == ERROR_SUCCESS) {
+    DWORD subKeys = 1;
+    DWORD values = 1;
+    RegQueryInfoKeyW(parent, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values,
+                     nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(parent);
+    if (subKeys == 0 && values == 0) RegDeleteKeyW(HKEY_CURRENT_USER, kParent);
+  }
+  return S_OK;
 }
 
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE WaitForever() {

@@ -518,6 +518,8 @@ struct Install {
     ctx.sectionReaders.Install = ReadInstallSection;
     ctx.sectionReaders.Registry = ReadRegistrySection;
     w.AddFile("C:\\dist\\a.txt", "A");
+    // The list of programs, as Windows has it.
+    w.AddRegistryKey(kLM, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", k32);
     w.AddRegistryKey(kLM, "SOFTWARE", k32);
     w.AddRegistryKey(kCU, "Software", k32);
   }

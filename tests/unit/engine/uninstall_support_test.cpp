@@ -59,7 +59,10 @@ struct Install {
                                "C:\\Users\\me\\Desktop"})
       w.AddFolder(folder);
     w.AddFile("C:\\dist\\notes.exe", "MZ notes");
-    for (RegistryView view : {k32, k64}) w.AddRegistryKey(kLM, "SOFTWARE", view);
+    // The list of programs in both views, as Windows has it.
+    for (RegistryView view : {k32, k64})
+      w.AddRegistryKey(kLM, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", view);
+    w.AddRegistryKey(kCU, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", k32);
     WireSectionReaders(ctx);
   }
 
@@ -358,6 +361,28 @@ TEST(RegisterAddRemove, RootViewAndSupport) {
                          std::string(kProgram) + "\\Uninstall-Notes.exe"),
               c.root ? 1 : 0);
   }
+}
+
+// A view without the list of programs gets it, and the uninstaller is told
+// to remove what was made here once it is empty again.
+TEST(RegisterAddRemove, MakesAMissingListOfProgramsAndRecordsIt) {
+  Install i({{"INSTALL", {"notes.exe<TO><PROGRAMFOLDER>"}}});
+  i.w.DeleteRegistryKey(kLM, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "Uninstall", k32);
+  i.w.DeleteRegistryKey(kLM, "SOFTWARE\\Microsoft\\Windows", "CurrentVersion", k32);
+  ASSERT_EQ(i.Run(), -1);
+  EXPECT_TRUE(i.w.RegistryKeyExists(kLM, kArpKey, k32));
+  const Lines keys = i.w.RegistryKeys(kLM, k32);
+  EXPECT_NE(std::find(keys.begin(), keys.end(),
+                      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"),
+            keys.end())
+      << "named as Windows names it";
+  const Lines lines = i.UninstallLines();
+  const auto entry = std::find(lines.begin(), lines.end(), "DELETEKEY:HKEY_LOCAL_MACHINE\\" + kArpKey);
+  ASSERT_NE(entry, lines.end());
+  EXPECT_EQ(*(entry + 1),
+            "DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+  EXPECT_EQ(*(entry + 2), "DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
+  EXPECT_EQ(*(entry + 3), "</REGISTRY>") << "SOFTWARE\\Microsoft\\Windows was there";
 }
 
 // A value that cannot be written is passed over; without NoRepair the

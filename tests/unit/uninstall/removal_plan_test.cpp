@@ -24,6 +24,7 @@ std::string KindName(StepKind kind) {
     case StepKind::PutBackSystemFiles: return "put back system files";
     case StepKind::Registry: return "registry";
     case StepKind::RemoveAddRemoveEntry: return "remove entry";
+    case StepKind::RemoveEntryParent: return "remove entry parent";
     case StepKind::DeleteRunOnceValue: return "delete RunOnce";
     case StepKind::ResolveForeignFiles: return "foreign files";
     case StepKind::RemoveFolder: return "remove folder";
@@ -141,6 +142,33 @@ TEST(RemovalPlan, KeepRegistryLeavesTheStatementsButNotTheEntry) {
                        "remove entry SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\"
                        "Notes 2.1 "),
             1);
+}
+
+// The list of programs the setup had to make (a view without one) goes after
+// the entry, deepest first, in the entry's view, and only when empty.
+TEST(RemovalPlan, ParentKeysTheInstallMadeForTheEntryFollowIt) {
+  RemovalInputs in = Installation();
+  in.Definition.Mode = BitMode::Files64Registry32;
+  in.Windows64 = true;
+  for (const char* line :
+       {"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+        "DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion"}) {
+    in.Definition.Registry.push_back(line);
+    in.Statements.push_back(Statement(line));
+  }
+  const RemovalPlan plan = PlanRemoval(in, {false, false});
+  const Lines steps = Describe(plan.Steps);
+  const auto entry = std::find(steps.begin(), steps.end(),
+                               "remove entry SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\"
+                               "UNINSTALL\\Notes 2.1 ");
+  ASSERT_NE(entry, steps.end());
+  EXPECT_EQ(*(entry + 1),
+            "remove entry parent SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+  EXPECT_EQ(*(entry + 2), "remove entry parent SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
+  for (const Step& s : plan.Steps) {
+    if (s.Kind == StepKind::RemoveEntryParent) EXPECT_EQ(s.View, RegistryView::Bits64);
+    if (s.Kind == StepKind::Registry) EXPECT_EQ(s.Statements.size(), 1u) << "not among the statements";
+  }
 }
 
 TEST(RemovalPlan, SixtyFourBitModesPickTheSidesAndViews) {
