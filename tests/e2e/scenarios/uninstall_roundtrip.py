@@ -214,12 +214,11 @@ def check_removed(m, before, after):
 
 # ---- the uninstaller's windows ---------------------------------------------------
 
-# TODO(uninstaller): the uninstaller's windows are not known yet; these are
-# guesses to replace with its real captions (or its own window names, found
-# as "@name" like the setup's): first a question whether to remove the
-# program, answered Yes, then the result, closed with OK.
-REMOVAL_QUESTION = ("Uninstall", "Yes")     # (caption contains, button)
-REMOVAL_RESULT = ("Uninstall", "OK")
+# The uninstaller's message boxes, captioned "Uninstall " & name & version:
+# first the question whether to remove the program, answered Yes, then the
+# result, closed with OK.
+REMOVAL_QUESTION = (f"Uninstall {NAME}", "Yes")     # (caption contains, button)
+REMOVAL_RESULT = (f"Uninstall {NAME}", "OK")
 
 
 def answer_removal(m, running, timeout_s=60):
@@ -265,14 +264,13 @@ def through_programs_list(m, entry, installed):
     # It ends with 0 even when it finds no such entry, but then says so.
     check_equal((result.returncode, result.stdout.strip()), (0, ""),
                 "exit code and output of `uninstaller --remove`")
-    # TODO(uninstaller): should the uninstaller start a copy of itself and
-    # end at once (to remove its own file), wait here until that copy ends.
 
 
 def through_start_menu_link(m, entry, installed):
     common = text(installed.registry[COMMON_FOLDERS]["Common Programs"])
     link = shell_link.read(m, f"{common}\\{NAME}\\Uninstall {NAME}.lnk")
-    check_equal((link.target.lower(), link.arguments), (UNINSTALLER.lower(), UNINSTALL_DATA),
+    # The argument is quoted: the path holds blanks.
+    check_equal((link.target.lower(), link.arguments), (UNINSTALLER.lower(), f'"{UNINSTALL_DATA}"'),
                 "the uninstall link's target and arguments")
     # Started as the shell starts a link: in the link's working folder,
     # which is the program folder the removal deletes.
@@ -286,6 +284,17 @@ def automatically(m, entry, installed):
     run = m.start(program, arguments + " /AUTO")
     # No window: the removal ends by itself.
     check_equal(run.exit_code(timeout_s=60), 0, "exit code of the uninstaller with /AUTO")
+
+
+def wait_self_removal(m, timeout_s=20):
+    """The uninstaller's copy in the temporary folder deletes the uninstaller
+    and the program folder a moment after the first one ended; a snapshot
+    (which ends every process of the prefix) waits for that."""
+    deadline = time.monotonic() + timeout_s
+    while m.exists(UNINSTALLER) or m.exists(TARGET):
+        check(time.monotonic() < deadline,
+              f"the uninstaller or its folder is still there after {timeout_s} s")
+        time.sleep(0.2)
 
 
 REMOVALS = [
@@ -303,6 +312,7 @@ def round_trip(remove, m):
     installed = snapshot.take(m)
     entry = check_installed(before, installed)
     remove(m, entry, installed)
+    wait_self_removal(m)
     check_removed(m, before, snapshot.take(m))
 
 
@@ -344,6 +354,7 @@ def cancel_while_running_programs(m):
     check_equal(run.exit_code(), 0, "exit code after the cancel")
     # The marker is the scenario's own, not the install's.
     m.host_path(STARTED).unlink()
+    wait_self_removal(m)
     check_removed(m, before, snapshot.take(m))
 
 
