@@ -25,6 +25,8 @@ constexpr char kOwnerFile[] = "owner.dat";
 constexpr char kHeader[] = "NYXUPGRADEKEEP";
 constexpr char kEnd[] = "END";
 constexpr char kRestoreSwitch[] = " /RESTOREUPGRADE";
+constexpr char kRunOnceKeyName[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+constexpr char kOldCreatedFoldersList[] = "nyxun-cf.dat";
 
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";
@@ -127,10 +129,14 @@ class Keeper {
   }
 
   // The key, its values and its subkeys, as they are now.
-  void Key(RegistryRoot root, RegistryView view, const std::string& subKey, int depth = 0) {
-    const auto values = ctx_.platform.ListRegistryValues(root, subKey, view);
+  void Key(RegistryRoot root, RegistryView view, const std::string& written, int depth = 0) {
+    const auto values = ctx_.platform.ListRegistryValues(root, written, view);
     if (!values) return;
-    KeyLine(root, view, subKey);
+    std::string subKey = written;
+    if (depth == 0)
+      subKey = WithAncestors(root, view, written);
+    else
+      KeyLine(root, view, subKey);
     for (const RawRegistryValue& v : *values) Value(root, view, subKey, v);
     if (depth >= kKeyDepthLimit) return;
     for (const std::string& child : ctx_.platform.ListRegistrySubKeys(root, subKey, view).value_or(
@@ -143,9 +149,9 @@ class Keeper {
                   const std::string& name) {
     const auto values = ctx_.platform.ListRegistryValues(root, subKey, view);
     if (!values) return;
-    KeyLine(root, view, subKey);
+    const std::string named = WithAncestors(root, view, subKey);
     for (const RawRegistryValue& v : *values)
-      if (Upper(v.name) == Upper(name)) Value(root, view, subKey, v);
+      if (Upper(v.name) == Upper(name)) Value(root, view, named, v);
   }
 
   // A key the old version's removal creates: it goes again on restore.
@@ -160,6 +166,26 @@ class Keeper {
   size_t registryItems() const { return registryItems_; }
 
  private:
+  // The key as the registry names it (a statement may write it in other
+  // case), after a line for each of its parents, so that a restore makes
+  // every level again as it was named.
+  std::string WithAncestors(RegistryRoot root, RegistryView view, const std::string& written) {
+    std::string path;
+    size_t start = 0;
+    while (start <= written.size()) {
+      size_t slash = written.find('\\', start);
+      if (slash == npos) slash = written.size();
+      std::string level = written.substr(start, slash - start);
+      for (const std::string& name :
+           ctx_.platform.ListRegistrySubKeys(root, path, view).value_or(std::vector<std::string>{}))
+        if (Upper(name) == Upper(level)) level = name;
+      path += (path.empty() ? "" : "\\") + level;
+      KeyLine(root, view, path);
+      start = slash + 1;
+    }
+    return path;
+  }
+
   void KeyLine(RegistryRoot root, RegistryView view, const std::string& subKey) {
     const std::string line = "KEY:" + RootNumber(root) + "|" +
                              (view == RegistryView::Bits64 ? "1" : "0") + "|" + Hex(subKey);
@@ -302,9 +328,21 @@ std::string TransferOf(RunContext& ctx, const std::string& folder) {
   return "";
 }
 
-void ForgetRestoreEntry(RunContext& ctx) {
-  ctx.platform.DeleteRegistryValue(RegistryRoot::CurrentUser, kRunOnceKey, kKeepRunOnceValue,
-                                   RegistryView::Bits32);
+// The restore entry goes; so does the RunOnce key when the keep made it and
+// nothing else is in it now.
+void ForgetRestoreEntry(RunContext& ctx, const std::string& folder) {
+  Platform& p = ctx.platform;
+  const RegistryRoot user = RegistryRoot::CurrentUser;
+  p.DeleteRegistryValue(user, kRunOnceKeyName, kKeepRunOnceValue, RegistryView::Bits32);
+  bool made = false;
+  for (const std::string& line : ReadTextLines(ctx, folder + "\\" + kOwnerFile))
+    made = made || line == "RUNONCEMADE:1";
+  if (!made) return;
+  const auto values = p.ListRegistryValues(user, kRunOnceKeyName, RegistryView::Bits32);
+  const auto keys = p.ListRegistrySubKeys(user, kRunOnceKeyName, RegistryView::Bits32);
+  if (values && values->empty() && keys && keys->empty())
+    p.DeleteRegistryKey(user, "Software\\Microsoft\\Windows\\CurrentVersion", "RunOnce",
+                        RegistryView::Bits32);
 }
 
 // Puts back what `folder` keeps (when its keep is complete), then the user's
@@ -371,8 +409,8 @@ void RestoreFrom(RunContext& ctx, const std::string& folder) {
                       "to the original locations.");
     ReturnUpgradeFiles(ctx, transfer, 1);
   }
+  ForgetRestoreEntry(ctx, folder);
   RemoveFolderTree(ctx, folder);
-  ForgetRestoreEntry(ctx);
 }
 
 }  // namespace
@@ -386,10 +424,13 @@ bool KeepOldVersion(RunContext& ctx) {
     return false;
   }
   WriteLogLine(ctx, " - Keeping the OLD version until the new one is complete, in: " + folder);
+  const bool runOnceMade =
+      !ctx.platform.RegistryKeyExists(RegistryRoot::CurrentUser, kRunOnceKeyName, RegistryView::Bits32);
   WriteTextLines(ctx, folder + "\\" + kOwnerFile,
              {"PID:" + std::to_string(ctx.platform.OwnProcessId()),
               "SETUP:" + Hex(ctx.platform.OwnModulePath()),
-              "TRANSFER:" + Hex(ctx.Run.UpgradeTransferFolder)});
+              "TRANSFER:" + Hex(ctx.Run.UpgradeTransferFolder),
+              std::string("RUNONCEMADE:") + (runOnceMade ? "1" : "0")});
   Keeper keeper(ctx, folder);
   keeper.lines() = {kHeader, "FOR:" + ctx.Settings.Name + ctx.Settings.Version,
                     "OLD:" + ctx.State.OldProgramName};
@@ -416,8 +457,10 @@ bool KeepOldVersion(RunContext& ctx) {
   }
   ctx.Run.KeepFolder = folder;
   const std::string command = CommandLineWord(ctx.platform.OwnModulePath()) + kRestoreSwitch;
-  ctx.platform.SetRegistryString(RegistryRoot::CurrentUser, kRunOnceKey, kKeepRunOnceValue, command,
-                                 false, RegistryView::Bits32);
+  if (runOnceMade)
+    ctx.platform.CreateRegistryKey(RegistryRoot::CurrentUser, kRunOnceKeyName, RegistryView::Bits32);
+  ctx.platform.SetRegistryString(RegistryRoot::CurrentUser, kRunOnceKeyName, kKeepRunOnceValue,
+                                 command, false, RegistryView::Bits32);
   WriteLogLine(ctx, " - Kept " + std::to_string(keeper.files()) + " files and " +
                         std::to_string(keeper.registryItems()) + " registry keys and values");
   return true;
@@ -425,6 +468,7 @@ bool KeepOldVersion(RunContext& ctx) {
 
 void RestoreKeptVersion(RunContext& ctx) {
   InstallRun& run = ctx.Run;
+  DeleteFileQuietly(ctx, WithoutTrailingBackslash(TempFolderOf(ctx)) + "\\" + kOldCreatedFoldersList);
   if (!run.KeepFolder.empty()) {
     RestoreFrom(ctx, run.KeepFolder);
     run.KeepFolder.clear();
@@ -438,6 +482,8 @@ void RestoreKeptVersion(RunContext& ctx) {
 
 void DiscardKeptVersion(RunContext& ctx) {
   InstallRun& run = ctx.Run;
+  // The old version's created folders were adopted where they were needed.
+  DeleteFileQuietly(ctx, WithoutTrailingBackslash(TempFolderOf(ctx)) + "\\" + kOldCreatedFoldersList);
   if (!run.UpgradeTransferFolder.empty() && FolderExists(ctx, run.UpgradeTransferFolder)) {
     WriteLogLine(ctx, " - Removing the temporary upgrade folder: " + run.UpgradeTransferFolder);
     RemoveFolderTree(ctx, run.UpgradeTransferFolder);
@@ -445,8 +491,8 @@ void DiscardKeptVersion(RunContext& ctx) {
   if (run.KeepFolder.empty()) return;
   WriteLogLine(ctx, " - The new version is complete - the kept OLD version is removed: " +
                         run.KeepFolder);
+  ForgetRestoreEntry(ctx, run.KeepFolder);
   RemoveFolderTree(ctx, run.KeepFolder);
-  ForgetRestoreEntry(ctx);
   run.KeepFolder.clear();
 }
 

@@ -95,14 +95,16 @@ def install_changes(m):
     link = programs + "\\Snap App\\Snap App.lnk"
     backups = TARGET + "\\OverwriteFileBackups"
     setup = m.built("setup.exe").read_bytes()
-    # The link and the backup index are files of their own making: their
-    # content is read back below rather than foretold.
-    made = {link, backups + "\\1\\ovindex.dat"}
+    # The link, the backup index and the uninstall data are files of their
+    # own making: their content is read back below rather than foretold.
+    made = {link, backups + "\\1\\ovindex.dat", TARGET + "\\NYXun.dat"}
     check_changes({p: e for p, e in changes.files_added.items() if p not in made}, {
         TARGET: FOLDER,
         TARGET + "\\app.exe": file_entry(b"MZ snap app"),
         # The setup's own copy, kept for the uninstall support.
         TARGET + "\\nyxexec.dat": file_entry(setup),
+        # The uninstaller, the one the build embedded in setup.exe.
+        TARGET + "\\Uninstall-SnapApp.exe": file_entry(m.built("nyxuninstaller.exe").read_bytes()),
         backups: FOLDER,
         backups + "\\1": FOLDER,
         backups + "\\1\\shared.txt": file_entry(old),
@@ -119,9 +121,16 @@ def install_changes(m):
     cu = CU_KEY.replace("HKEY_CURRENT_USER", "HKCU")
     # The x64 build writes the machine's keys in the 32-bit view, as a
     # 32-bit setup does.
+    # The list of programs gets the entry (and, in a view that had no list
+    # yet, the list itself).
+    programs_list = "HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
+    entries = {k: v for k, v in changes.keys_added.items() if k.lower().startswith(programs_list.lower())}
+    check(any(v.get("UninstallString", "").startswith('sz:"' + TARGET) for v in entries.values()),
+          f"no Add/Remove entry of the install among {list(entries)}")
     for part, expected in (
             ("files_removed", {}),
-            ("keys_added", {"HKLM\\Software\\Wow6432Node\\NYX Snap Test": {"Path": "sz:" + app}}),
+            ("keys_added", {"HKLM\\Software\\Wow6432Node\\NYX Snap Test": {"Path": "sz:" + app},
+                            **entries}),
             ("keys_removed", {}),
             ("values_added", {(cu, "Added"): "sz:yes"}),
             ("values_removed", {(cu, "Gone"): "sz:old"}),

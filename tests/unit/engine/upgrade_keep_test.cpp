@@ -145,6 +145,8 @@ TEST(UpgradeKeep, ACompleteUpgradeLeavesNothingKept) {
   EXPECT_FALSE(u.w.FolderExists("C:\\TEMP\\NYXUpgradeKeep"));
   EXPECT_FALSE(u.w.FolderExists("C:\\TEMP\\NYXUpgradeTemp"));
   EXPECT_FALSE(u.w.RegistryString(kCU, kRunOnce, "NYXUpgradeRestore", k32).has_value());
+  EXPECT_FALSE(u.w.RegistryKeyExists(kCU, kRunOnce, k32)) << "the keep made it, the keep removed it";
+  EXPECT_FALSE(u.w.HasFile("C:\\TEMP\\nyxun-cf.dat"));
 }
 
 // The new version fails after version 1 was removed (a source file is
