@@ -129,18 +129,28 @@ std::vector<std::string> OldRemovalLines(RunContext& ctx) {
 
 // An Add/Remove entry and its UninstallString, with or without the blank
 // that ends a stored VERSION: (targets are written trimmed).
+// The run's registry view first, then, on 64-bit Windows, the other one: an
+// earlier version may have been a 32-bit or a 64-bit install.
 std::optional<UninstallCommand> FindEntry(RunContext& ctx, const std::string& name,
                                           RegistryRoot root, std::string* whole = nullptr) {
-  for (const std::string& keyName : {name, name + " "}) {
-    const std::string key = kUninstallKey + keyName;
-    if (!RegistryKeyExists(ctx, root, key)) continue;
-    const RegistryRead read = ReadRegistryValue(ctx, root, key, "UninstallString");
-    if (read.status != 0) continue;
-    const UninstallCommand command = ParseUninstallString(read.value.text);
-    if (!Contains(Upper(command.Program), ".EXE") || !Contains(Upper(command.DefinitionFile), ".DAT"))
-      continue;
-    if (whole) *whole = read.value.text;
-    return command;
+  std::vector<RegistryView> views = {ctx.RegistryViewInForce};
+  if (ctx.Os.Is64Bit)
+    views.push_back(ctx.RegistryViewInForce == RegistryView::Bits32 ? RegistryView::Bits64
+                                                                  : RegistryView::Bits32);
+  for (RegistryView view : views) {
+    for (const std::string& keyName : {name, name + " "}) {
+      const std::string key = kUninstallKey + keyName;
+      if (!ctx.platform.RegistryKeyExists(root, key, view)) continue;
+      RegistryValue value;
+      if (ctx.platform.ReadRegistryValue(root, key, "UninstallString", view, value) != kRegistryOk)
+        continue;
+      const UninstallCommand command = ParseUninstallString(value.text);
+      if (!Contains(Upper(command.Program), ".EXE") ||
+          !Contains(Upper(command.DefinitionFile), ".DAT"))
+        continue;
+      if (whole) *whole = value.text;
+      return command;
+    }
   }
   return std::nullopt;
 }

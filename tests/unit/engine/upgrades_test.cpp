@@ -104,6 +104,19 @@ TEST(FindEarlierInstallation, ReadsTheUninstallStringInItsForms) {
   }
 }
 
+// A 64-bit earlier version registered in the 64-bit view is found by a run
+// that works in the 32-bit view, and the reverse.
+TEST(FindEarlierInstallation, LooksInBothViewsOf64BitWindows) {
+  for (bool windows64 : {true, false}) {
+    Upgrade u;
+    u.ctx.Os.Is64Bit = windows64;
+    u.w.AddRegistryString(kLM, std::string(kKey) + "Notes 1.0 ", "UninstallString",
+                          MakeUninstallString("C:\\a\\Uninstall-Notes.exe", u.oldFile),
+                          RegistryView::Bits64);
+    EXPECT_EQ(FindEarlierInstallation(u.ctx), windows64) << windows64;
+  }
+}
+
 TEST(FindEarlierInstallation, ACurrentUserInstallLooksOnlyAtItsOwnEntries) {
   Upgrade u;
   u.ctx.State.InstallRights = InstallRights::CurrentUser;
