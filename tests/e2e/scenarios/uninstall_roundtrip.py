@@ -222,8 +222,10 @@ REMOVAL_RESULT = (f"Uninstall {NAME}", "OK")
 
 
 def answer_removal(m, running, timeout_s=60):
-    """Answers the uninstaller's question and its result window while
-    `running()` is true; fails when either never comes."""
+    """Answers the uninstaller's question (while `running()` is true) and its
+    result window; fails when either never comes. The result comes from the
+    uninstaller's copy in the temporary folder, after the first process has
+    handed its exit code on and ended."""
     for step, (caption, button) in (("question", REMOVAL_QUESTION),
                                     ("result", REMOVAL_RESULT)):
         deadline = time.monotonic() + timeout_s
@@ -231,7 +233,8 @@ def answer_removal(m, running, timeout_s=60):
             found = [w for w in m.driver.windows() if caption.lower() in w.text.lower()]
             if found:
                 break
-            check(running(), f"the uninstaller ended before its {step} window")
+            if step == "question":
+                check(running(), f"the uninstaller ended before its {step} window")
             if time.monotonic() > deadline:
                 raise Failure(f"no {step} window {caption!r} within {timeout_s} s; windows: "
                               f"{[w.text for w in m.driver.windows()]}")
