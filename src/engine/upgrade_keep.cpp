@@ -22,6 +22,7 @@ constexpr size_t npos = std::string::npos;
 constexpr int kKeepFolderChoices = 9;
 constexpr int kKeyDepthLimit = 16;
 constexpr char kOwnerFile[] = "owner.dat";
+constexpr char kDoneFile[] = "done.dat";  // the new version is complete
 constexpr char kHeader[] = "NYXUPGRADEKEEP";
 constexpr char kEnd[] = "END";
 constexpr char kRestoreSwitch[] = " /RESTOREUPGRADE";
@@ -345,11 +346,28 @@ void ForgetRestoreEntry(RunContext& ctx, const std::string& folder) {
                         RegistryView::Bits32);
 }
 
+// Removes a keep that is no longer needed. The mark that it is done with
+// goes last, only once its list is gone: whatever of it cannot be removed
+// now is never put back over the new version.
+void DropKeep(RunContext& ctx, const std::string& folder) {
+  const std::string done = folder + "\\" + kDoneFile;
+  if (!FileExists(ctx, done)) WriteTextLines(ctx, done, {"DONE"});
+  ForgetRestoreEntry(ctx, folder);
+  DeleteFileQuietly(ctx, folder + "\\" + kKeepList);
+  if (FileExists(ctx, folder + "\\" + kKeepList)) {
+    WriteLogLine(ctx, " - The kept OLD version's list is in use - it is removed by a later run");
+    return;
+  }
+  RemoveFolderTree(ctx, folder);
+}
+
 // Puts back what `folder` keeps (when its keep is complete), then the user's
 // transferred files, then removes the keep.
 void RestoreFrom(RunContext& ctx, const std::string& folder) {
   const std::vector<std::string> lines = ReadTextLines(ctx, folder + "\\" + kKeepList);
   const bool complete = !lines.empty() && lines.front() == kHeader && lines.back() == kEnd;
+  // A keep of an upgrade that completed is only removed.
+  if (FileExists(ctx, folder + "\\" + kDoneFile)) return DropKeep(ctx, folder);
   if (complete) {
     WriteLogLine(ctx, " - Putting the OLD version back from: " + folder);
     int files = 0, failed = 0;
@@ -491,8 +509,7 @@ void DiscardKeptVersion(RunContext& ctx) {
   if (run.KeepFolder.empty()) return;
   WriteLogLine(ctx, " - The new version is complete - the kept OLD version is removed: " +
                         run.KeepFolder);
-  ForgetRestoreEntry(ctx, run.KeepFolder);
-  RemoveFolderTree(ctx, run.KeepFolder);
+  DropKeep(ctx, run.KeepFolder);
   run.KeepFolder.clear();
 }
 

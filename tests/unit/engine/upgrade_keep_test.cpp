@@ -149,6 +149,29 @@ TEST(UpgradeKeep, ACompleteUpgradeLeavesNothingKept) {
   EXPECT_FALSE(u.w.HasFile("C:\\TEMP\\nyxun-cf.dat"));
 }
 
+// A keep whose list cannot be deleted at the end (in use) never brings
+// version 1 back over the complete version 2.
+TEST(UpgradeKeep, ALeftoverOfACompleteUpgradeIsNeverPutBack) {
+  UpgradeRun u;
+  u.w.runAndWait = [&u](const std::string& command) -> std::optional<uint32_t> {
+    if (command.find("Uninstall-Notes.exe") != std::string::npos) {
+      u.RemoveVersion1();
+      u.w.MarkInUse("C:\\TEMP\\NYXUpgradeKeep\\keep.dat");  // in use once it exists
+    }
+    return 0;
+  };
+  ASSERT_EQ(u.Install(), -1);
+  ASSERT_TRUE(u.w.HasFile("C:\\TEMP\\NYXUpgradeKeep\\keep.dat")) << "the list in use stays";
+  TestRun next;
+  RunContext later(u.w, next.host);
+  later.Folders.TempFolder = "C:\\TEMP";
+  RestoreUnfinishedUpgrades(later);
+  EXPECT_FALSE(u.w.HasFile(std::string(kOld) + "\\notes.exe"));
+  EXPECT_FALSE(u.w.RegistryKeyExists(kLM, kArp, k32)) << "no stale entry of version 1";
+  EXPECT_FALSE(u.w.RegistryKeyExists(kCU, "Software\\Notes", k32));
+  EXPECT_EQ(u.w.FileContent(std::string(kNew) + "\\notes.exe"), "MZ notes 2");
+}
+
 // The new version fails after version 1 was removed (a source file is
 // missing, error mode 1): version 1 is back exactly, the user's file too.
 TEST(UpgradeKeep, AFailedUpgradePutsTheOldVersionBack) {
