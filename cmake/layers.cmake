@@ -9,9 +9,10 @@ set(NYX_LAYER_RULES
   "core:base format platform core"
   "engine:base format platform core engine"
   "actions:base format platform core engine actions"
-  "flow:base format platform core engine actions flow"
-  "startup:base format platform core engine actions flow startup"
-  "ui:base format platform core flow startup ui"
+  "requirements:base format platform core engine actions requirements"
+  "flow:base format platform core engine actions requirements flow"
+  "startup:base format platform core engine actions requirements flow startup"
+  "ui:base format platform core requirements flow startup ui"
   "uninstall:base format platform core engine actions uninstall"
 )
 
