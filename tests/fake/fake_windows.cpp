@@ -121,9 +121,11 @@ std::optional<Bytes> FakeWindows::OwnRcData(int id) {
 }
 
 std::optional<std::string> FakeWindows::OwnString(int id) {
-  auto it = strings.find(id);
-  if (it == strings.end()) return std::nullopt;
-  return it->second;
+  if (auto it = strings.find(id); it != strings.end()) return it->second;
+  if (sharedStrings) {
+    if (auto it = sharedStrings->find(id); it != sharedStrings->end()) return it->second;
+  }
+  return std::nullopt;
 }
 
 // The fake's code page is Latin-1: every byte is the code point of its value.

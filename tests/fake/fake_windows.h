@@ -33,6 +33,9 @@ class FakeWindows : public Platform {
   // built setup.
   std::map<int, Bytes> rcData = {{5, "MZ uninstaller stand-in"}};
   std::map<int, std::string> strings;
+  // A string table shared by many runs (the real resources' messages, read
+  // once), asked after `strings`: a test's own texts win over it.
+  const std::map<int, std::string>* sharedStrings = nullptr;
   std::map<std::string, std::string> versionStrings;  // name -> value of the own file
   std::optional<uint16_t> systemLanguageId = 0x0409;
   uint32_t tickCount = 1000;

@@ -16,7 +16,7 @@ struct TestRun {
   RunContext ctx{windows, host};
 
   TestRun() {
-    windows.strings = MessageTable();
+    windows.sharedStrings = &MessageTable();
     ctx.showNotice = ui::ShowNotice1;
   }
 
