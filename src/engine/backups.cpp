@@ -61,28 +61,30 @@ void RemoveFolderQuietly(RunContext& ctx, const std::string& folder) {
 
 void RestoreOverwriteBackups(RunContext& ctx) {
   if (ctx.Run.OverwriteBackupFolder == 0) return;
+  const std::string base = InProgram(ctx, kOverwriteBackups);
   const std::string folder = OverwriteFolder(ctx);
-  if (!FolderExists(ctx, folder)) return;
+  const bool first = ctx.Run.OverwriteBackupFolder == 1;
   if (ctx.Run.OverwriteIndex) {
     ctx.Run.OverwriteIndex->Close();
     ctx.Run.OverwriteIndex.reset();
   }
+  // The files the index names go back; a backup folder whose index was never
+  // written holds nothing to put back. Folders go only when empty, so a
+  // backup that could not be put back stays where it is.
   const std::string index = folder + "\\" + kOverwriteIndex;
-  if (!SetAttributesLong(ctx, index, attr::Normal)) return;
-  SetAttributesLong(ctx, folder, attr::Normal);
-  const bool first = ctx.Run.OverwriteBackupFolder == 1;
-  if (first) SetAttributesLong(ctx, InProgram(ctx, kOverwriteBackups), attr::Normal);
-  const auto text = ctx.platform.ReadWholeFile(index);
-  for (const std::string& line : SplitFileLines(ctx.platform.AnsiToUtf8(text.value_or("")))) {
-    const size_t to = Upper(line).find("<TO>");
-    if (to == std::string::npos) continue;
-    const std::string backup = folder + "\\" + line.substr(0, to);
-    CopyOneFile(ctx, backup, line.substr(to + 4));
-    DeleteFileQuietly(ctx, backup);
+  if (FileExists(ctx, index) && SetAttributesLong(ctx, index, attr::Normal)) {
+    const auto text = ctx.platform.ReadWholeFile(index);
+    for (const std::string& line : SplitFileLines(ctx.platform.AnsiToUtf8(text.value_or("")))) {
+      const size_t to = Upper(line).find("<TO>");
+      if (to == std::string::npos) continue;
+      const std::string backup = folder + "\\" + line.substr(0, to);
+      CopyOneFile(ctx, backup, line.substr(to + 4));
+      DeleteFileQuietly(ctx, backup);
+    }
+    DeleteFileQuietly(ctx, index);
   }
-  DeleteFileQuietly(ctx, index);
-  ctx.platform.RemoveFolder(folder);
-  if (first) ctx.platform.RemoveFolder(InProgram(ctx, kOverwriteBackups));
+  if (FolderExists(ctx, folder)) RemoveFolderQuietly(ctx, folder);
+  if (first && FolderExists(ctx, base)) RemoveFolderQuietly(ctx, base);
 }
 
 }  // namespace
@@ -99,16 +101,17 @@ uint32_t OverwriteBackup(RunContext& ctx, const std::string& existing, const std
     const std::string base = InProgram(ctx, kOverwriteBackups);
     if (!FolderExists(ctx, base)) {
       WriteLogLine(ctx, " - Make OverwriteFileBackups folder");
-      ctx.platform.CreateFolder(base);
-      ctx.platform.CreateFolder(base + "\\1");
+      const bool made = ctx.platform.CreateFolder(base) && ctx.platform.CreateFolder(base + "\\1");
       ctx.Run.OverwriteBackupFolder = 1;
-      WriteLogLine(ctx, " - OverwriteFileBackups folder created");
+      // Not made: the backup that follows fails and says so.
+      if (made) WriteLogLine(ctx, " - OverwriteFileBackups folder created");
     } else {
       const int n = FreeNumber(ctx, base);
       WriteLogLine(ctx, " - Make OverwriteFileBackups #" + std::to_string(n) + " folder");
-      ctx.platform.CreateFolder(base + "\\" + std::to_string(n));
+      const bool made = ctx.platform.CreateFolder(base + "\\" + std::to_string(n));
       ctx.Run.OverwriteBackupFolder = n;
-      WriteLogLine(ctx, " - OverwriteFileBackups #" + std::to_string(n) + " folder created");
+      if (made)
+        WriteLogLine(ctx, " - OverwriteFileBackups #" + std::to_string(n) + " folder created");
     }
   }
   OpenOverwriteIndex(ctx);

@@ -406,7 +406,6 @@ void Copier::ReplaceSystemFile(const std::string& target, bool is64Bit) {
   WriteLogLine(ctx_, " - Get existing file attributes");
   const uint32_t attributes = GetAttributesLong(ctx_, target).value_or(0);
   WriteLogLine(ctx_, " - Set existing file attribute to normal");
-  SetAttributesQuietly(target, attr::Normal);
 
   const std::string base = Joined(ctx_.State.ProgramPath, kSystemBackups);
   if (++run.SystemBackupCount == 1) {
@@ -425,7 +424,10 @@ void Copier::ReplaceSystemFile(const std::string& target, bool is64Bit) {
       Joined(Joined(base, std::to_string(run.SystemBackupFolder)), (is64Bit ? "64BITNYX" : "") + name);
   WriteLogLine(ctx_, " - Copy the existing file to the SystemFileBackups folder");
   if (is64Bit) WriteLogLine(ctx_, " - Add 64-bit flag so uninstaller knows it's a 64-bit file");
+  // The backup keeps the file's own attributes; only then is it made
+  // deletable.
   if (const uint32_t error = CopyOneFile(ctx_, target, backup)) RaiseLastError(error);
+  SetAttributesQuietly(target, attr::Normal);
   WriteLogLine(ctx_, " - Delete the existing file");
   if (!DeleteTarget(target)) InUse(target, true, is64Bit);
   WriteLogLine(ctx_, " - Copy the source file to target");
@@ -490,8 +492,10 @@ void Copier::SingleFile() {
     WriteLogLine(ctx_, " - Change original file attribute to normal");
     oldAttributes = GetAttributesLong(ctx_, target).value_or(0);
     WriteLogLine(ctx_, " - Original file attributes: " + std::to_string(oldAttributes));
-    SetAttributesQuietly(target, attr::Normal);
+    // The backup is taken first, so that it keeps the file's own attributes
+    // and a put-back gives the user a read-only or hidden file back as it was.
     if (!BackUpOrKeep(target, oldAttributes)) return;
+    SetAttributesQuietly(target, attr::Normal);
     WriteLogLine(ctx_, " - Remove original file");
     if (!DeleteTarget(target)) InUse(target, false, false);
   } else if (exists) {

@@ -156,6 +156,7 @@ uint32_t FakeWindows::ReadRegistryValue(RegistryRoot root, const std::string& su
 
 uint32_t FakeWindows::CreateRegistryKey(RegistryRoot root, const std::string& subKey,
                                         RegistryView view) {
+  if (InjectedFault("CreateRegistryKey", subKey)) return kRegistryAccessDenied;
   // Refused when the parent of the first missing level refuses changes.
   std::string p = subKey;
   while (!p.empty() && p.back() == '\\') p.pop_back();
@@ -179,6 +180,7 @@ uint32_t FakeWindows::CreateRegistryKey(RegistryRoot root, const std::string& su
 uint32_t FakeWindows::WriteRegistryValue(RegistryRoot root, const std::string& subKey,
                                          const std::string& valueName,
                                          const ::nyx::RegistryValue& value, RegistryView view) {
+  if (InjectedFault("WriteRegistryValue", subKey + "|" + valueName)) return kRegistryAccessDenied;
   RegistryKey* k = FindRegistryKey(root, subKey, view);
   if (!k) return kRegistryNotFound;
   if (k->denied) return kRegistryAccessDenied;
@@ -188,6 +190,7 @@ uint32_t FakeWindows::WriteRegistryValue(RegistryRoot root, const std::string& s
 
 uint32_t FakeWindows::DeleteRegistryValue(RegistryRoot root, const std::string& subKey,
                                           const std::string& valueName, RegistryView view) {
+  if (InjectedFault("DeleteRegistryValue", subKey + "|" + valueName)) return kRegistryAccessDenied;
   RegistryKey* k = FindRegistryKey(root, subKey, view);
   if (!k) return kRegistryNotFound;
   if (k->denied) return kRegistryAccessDenied;
@@ -246,6 +249,7 @@ uint32_t FakeWindows::WriteRawRegistryValue(RegistryRoot root, const std::string
 
 uint32_t FakeWindows::DeleteRegistryKey(RegistryRoot root, const std::string& parent,
                                         const std::string& child, RegistryView view) {
+  if (InjectedFault("DeleteRegistryKey", parent + "\\" + child)) return kRegistryAccessDenied;
   const RegistryKey* up = FindRegistryKey(root, parent, view);
   if (!up) return kRegistryNotFound;
   const std::string target =

@@ -169,6 +169,7 @@ std::optional<Bytes> FakeWindows::ReadWholeFile(const std::string& path) {
 }
 
 std::unique_ptr<WritableFile> FakeWindows::CreateFileForWriting(const std::string& path) {
+  if (InjectedFault("CreateFileForWriting", path)) return nullptr;
   const std::string abs = Resolve(path);
   const std::string folder = Key(FolderOf(abs));
   if (!folders_.count(folder)) return Fail(3), nullptr;
@@ -181,6 +182,7 @@ std::unique_ptr<WritableFile> FakeWindows::CreateFileForWriting(const std::strin
 }
 
 bool FakeWindows::DeleteOneFile(const std::string& path) {
+  if (InjectedFault("DeleteOneFile", path)) return false;
   const std::string key = Key(Resolve(path));
   auto it = files_.find(key);
   if (it == files_.end()) return Fail(2);
@@ -200,6 +202,7 @@ std::optional<uint32_t> FakeWindows::GetAttributes(const std::string& path) {
 }
 
 bool FakeWindows::SetAttributes(const std::string& path, uint32_t attributes) {
+  if (InjectedFault("SetAttributes", path)) return false;
   const std::string key = Key(Resolve(path));
   auto it = files_.find(key);
   if (it != files_.end()) {
@@ -270,6 +273,7 @@ std::optional<uint64_t> FakeWindows::FileSize(const std::string& path) {
 }
 
 bool FakeWindows::CreateFolder(const std::string& path) {
+  if (InjectedFault("CreateFolder", path)) return false;
   const std::string key = Key(Resolve(path));
   if (folders_.count(key) || files_.count(key)) return Fail(183);  // a file blocks the name too
   const std::string parent = Key(FolderOf(Resolve(path)));
@@ -280,6 +284,7 @@ bool FakeWindows::CreateFolder(const std::string& path) {
 }
 
 bool FakeWindows::RemoveFolder(const std::string& path) {
+  if (InjectedFault("RemoveFolder", path)) return false;
   const std::string key = Key(Resolve(path));
   if (!folders_.count(key)) return Fail(2);
   for (const auto& f : folders_)
@@ -306,11 +311,13 @@ std::unique_ptr<WritableFile> FakeWindows::OpenFileForAppend(const std::string& 
   const std::string abs = Resolve(path);
   auto it = files_.find(Key(abs));
   if (it == files_.end()) return CreateFileForWriting(path);
+  if (InjectedFault("OpenFileForAppend", path)) return nullptr;
   if (it->second.attributes & attr::ReadOnly) return Fail(5), nullptr;
   return std::make_unique<FakeFile>(*this, Key(abs));
 }
 
 bool FakeWindows::MoveFileAtRestart(const std::string& source, const std::string& target) {
+  if (InjectedFault("MoveFileAtRestart", source)) return false;
   movesAtRestart.emplace_back(source, target);
   return true;
 }

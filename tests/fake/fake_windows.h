@@ -83,6 +83,15 @@ class FakeWindows : public Platform {
   // started by StartProgram either.
   int waitsBeforeEnd = 0;
   std::set<std::string> unstartable;
+  // Fault injection: every call that would change the machine (a file
+  // created, opened to append, deleted or given attributes, a folder made or
+  // removed, a move at restart, a registry key made or deleted, a value
+  // written or deleted) is counted in `changeCalls`; the one numbered
+  // `failChangeCall` (from 1; 0: none) fails with access denied and changes
+  // nothing.
+  int failChangeCall = 0;
+  int changeCalls = 0;
+  std::vector<std::string> changeTrail;  // "CreateFolder C:\\x", one per change call
 
   void AddFile(const std::string& path, const Bytes& content, uint32_t attributes = attr::Archive);
   void AddFolder(const std::string& path);
@@ -256,6 +265,13 @@ class FakeWindows : public Platform {
   bool Fail(uint32_t error) {
     lastError_ = error;
     return false;
+  }
+  // Counts a change call; true when it is the one to fail (the error is set).
+  bool InjectedFault(const char* call, const std::string& path) {
+    changeTrail.push_back(std::string(call) + " " + path);
+    if (++changeCalls != failChangeCall) return false;
+    lastError_ = 5;
+    return true;
   }
   uint32_t lastError_ = 0;
   static std::string Key(const std::string& path);
