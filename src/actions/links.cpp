@@ -1,5 +1,7 @@
 #include "actions/links.h"
 
+#include <cctype>
+
 #include <cmath>
 #include <exception>
 #include <new>
@@ -18,6 +20,14 @@
 namespace nyx {
 
 namespace {
+
+// "C:\..." or "\\server\share\...".
+bool IsFullFolderPath(const std::string& path) {
+  if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+      path[2] == '\\')
+    return true;
+  return path.size() > 2 && path[0] == '\\' && path[1] == '\\';
+}
 
 constexpr size_t npos = std::string::npos;
 
@@ -184,6 +194,15 @@ void CreateOneLink(RunContext& ctx, LinkEntry e) {
   if (!kind) {
     WriteLogLine(ctx, " - Link is for non-predefined/<&Hx> location");
     base = e.Location;
+    // A folder that is not a full path would be taken from wherever the
+    // setup runs (its distribution folder), and the uninstaller refuses a
+    // file that names such a path, which would leave the program without a
+    // way to remove it.
+    if (!IsFullFolderPath(Trim(base))) {
+      LinkFailed(ctx, " - Link not created because its location is not a full folder path: " +
+                          Trim(base));
+      return;
+    }
   } else {
     if (location.size() > afterKeyword) subfolder = location.substr(afterKeyword);
     base = SpecialFolderOrFallback(ctx, kind->folderId);

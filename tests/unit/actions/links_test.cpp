@@ -329,6 +329,24 @@ TEST(CreateLinks, AFolderThatWasNotFoundIsAnError) {
   EXPECT_EQ(r.run.NoticeTexts(), Lines{kMessage38});
 }
 
+// A folder written without a drive or share would be taken from wherever
+// the setup runs, and a relative path in the uninstall data would make the
+// uninstaller refuse it all: such a link is not created, and that is an error.
+TEST(CreateLinks, AFolderThatIsNotAFullPathIsAnError) {
+  for (const char* location : {"Programs\\Tools", "\\Tools", "C:Tools", "..\\Tools"}) {
+    SCOPED_TRACE(location);
+    LinkRun r({std::string("<PROGRAMFOLDER>\\app.exe<LOCATION>") + location + "<NAME>A",
+               "<PROGRAMFOLDER>\\app.exe<LOCATION>\\\\server\\share\\Links<NAME>B"});
+    r.w.AddFolder("\\\\server\\share");
+    ASSERT_EQ(r.Install(), RunResult::Installed);
+    EXPECT_TRUE(r.Logged(
+        std::string(" - Link not created because its location is not a full folder path: ") +
+        location));
+    EXPECT_EQ(r.ctx.Run.UninstallFileList, Lines{"\\\\server\\share\\Links\\B.lnk"});
+    EXPECT_EQ(r.run.NoticeTexts(), Lines{kMessage38});
+  }
+}
+
 // --- what a link holds ---------------------------------------------------------------
 
 TEST(CreateLinks, ShellLinkHoldsTheLinesValues) {
