@@ -14,6 +14,7 @@ set(NYX_LAYER_RULES
   "startup:base format platform core engine actions requirements flow startup"
   "ui:base format platform core requirements flow startup ui"
   "uninstall:base format platform core engine actions uninstall"
+  "update:base update"
 )
 
 add_custom_target(nyx_layer_check

@@ -48,10 +48,26 @@ uninstall() { # size
     -draw "polygon $((s*40/100)),$((s*68/100)) $((s*60/100)),$((s*68/100)) $((s*60/100)),$((s*34/100)) $((s*75/100)),$((s*34/100)) $((s/2)),$((s/16)) $((s*25/100)),$((s*34/100)) $((s*40/100)),$((s*34/100))" \
     "$tmp/uninstall$s.png"
 }
+# Updater symbol: a globe's blue disc with a green arrow coming down from it
+# into the setup's box.
+updater() { # size
+  local s=$1
+  convert -size ${s}x${s} xc:none \
+    -fill '#3b82e0' -stroke '#1f5fbf' -strokewidth $(( s / 24 + 1 )) \
+    -draw "circle $((s/2)),$((s*22/100)) $((s/2)),$((s/32))" \
+    -fill '#c98a3c' -stroke '#7a4f1c' \
+    -draw "polygon $((s/8)),$((s*55/100)) $((s*7/8)),$((s*55/100)) $((s*7/8)),$((s*15/16)) $((s/8)),$((s*15/16))" \
+    -fill '#2e9e44' -stroke '#1d6b2c' \
+    -draw "polygon $((s*40/100)),$((s*25/100)) $((s*60/100)),$((s*25/100)) $((s*60/100)),$((s*52/100)) $((s*75/100)),$((s*52/100)) $((s/2)),$((s*80/100)) $((s*25/100)),$((s*52/100)) $((s*40/100)),$((s*52/100))" \
+    "$tmp/updater$s.png"
+}
 for s in 16 24 32 48 64 256; do info $s; question $s; setup $s; done
 # The uninstaller's icon is kept small: it ships inside every setup.
 for s in 16 32; do uninstall $s; done
+# So is the updater's.
+for s in 16 32; do updater $s; done
 convert "$tmp"/info{16,24,32,48,64}.png infographic.ico
 convert "$tmp"/question{16,24,32,48,64}.png questionmark.ico
 convert "$tmp"/setup{16,24,32,48,64}.png setup.ico
 convert "$tmp"/uninstall{16,32}.png uninstall.ico
+convert "$tmp"/updater{16,32}.png updater.ico
