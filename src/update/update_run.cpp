@@ -74,7 +74,7 @@ class Run {
     std::string error;
     if (!s_.folder.Create(error))
       return Result(UpdateExit::NoPrivateFolder,
-                    "No private folder for the downloads could be made: " + error);
+                    "No private folder for the downloads could be made: " + error + ".");
     for (size_t i = 0; i < wanted.size(); ++i) {
       r = Fetch(*wanted[i], i);
       if (r.exit != UpdateExit::Installed) return r;
@@ -90,7 +90,7 @@ class Run {
     if (!d)
       return Result(UpdateExit::ListUnavailable,
                     "The component list could not be downloaded from " + request_.listAddress +
-                        ": " + error);
+                        ": " + error + ".");
     std::vector<char> buffer(kChunk);
     for (;;) {
       if (s_.view.CancelRequested()) return Cancelled();
@@ -98,7 +98,7 @@ class Run {
       if (n < 0 && s_.view.CancelRequested()) return Cancelled();
       if (n < 0)
         return Result(UpdateExit::ListUnavailable, "The component list could not be downloaded from " +
-                                                       request_.listAddress + ": " + d->Error());
+                                                       request_.listAddress + ": " + d->Error() + ".");
       if (n == 0) break;
       text.append(buffer.data(), static_cast<size_t>(n));
       if (text.size() > kMaxListBytes)
@@ -132,7 +132,7 @@ class Run {
     std::unique_ptr<FileWriter> out = s_.folder.NewFile(file, error);
     if (!out)
       return Result(UpdateExit::NoPrivateFolder,
-                    c.name + " could not be saved in the private folder: " + error);
+                    c.name + " could not be saved in the private folder: " + error + ".");
     std::vector<char> buffer(kChunk);
     std::uint64_t done = 0;
     const std::uint64_t start = s_.clock.Milliseconds();
@@ -169,7 +169,7 @@ class Run {
       if (!out->Write(buffer.data(), static_cast<unsigned long>(n), error)) {
         out.reset();
         s_.folder.Delete(file);
-        return Result(UpdateExit::NoPrivateFolder, c.name + " could not be saved: " + error);
+        return Result(UpdateExit::NoPrivateFolder, c.name + " could not be saved: " + error + ".");
       }
       const std::uint64_t now = s_.clock.Milliseconds();
       if (now - shown >= kProgressEveryMs || done == c.size) {
@@ -181,7 +181,7 @@ class Run {
     out.reset();
     if (!closed) {
       s_.folder.Delete(file);
-      return Result(UpdateExit::NoPrivateFolder, c.name + " could not be saved: " + error);
+      return Result(UpdateExit::NoPrivateFolder, c.name + " could not be saved: " + error + ".");
     }
     if (done < c.size) {
       s_.folder.Delete(file);
@@ -198,7 +198,7 @@ class Run {
     if (!held) {
       s_.folder.Delete(file);
       return Result(UpdateExit::NoPrivateFolder,
-                    c.name + " could not be opened for its check: " + error);
+                    c.name + " could not be opened for its check: " + error + ".");
     }
     std::unique_ptr<Sha256> hash = s_.hashing.NewSha256();
     if (!hash) {
@@ -273,7 +273,7 @@ class Run {
       s_.folder.Delete(f.file);
       if (!run.started)
         return Result(UpdateExit::InstallerNotStarted,
-                      "The installer of " + c.name + " could not be started: " + run.error);
+                      "The installer of " + c.name + " could not be started: " + run.error + ".");
       s_.log.Line("The installer of " + c.name + " ended with code " +
                   std::to_string(run.exitCode));
       // 3010 and 1641: installed, a restart completes it.

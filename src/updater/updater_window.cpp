@@ -60,7 +60,16 @@ void RequestCancel(Window& w) {
 
 void ShowFailure(Window& w) {
   SetWindowTextW(w.heading, Wide(update::kNotInstalledHeading).c_str());
+  // The message takes the bar's place, right under the heading.
+  RECT bar;
+  GetWindowRect(w.bar, &bar);
+  MapWindowPoints(nullptr, w.hwnd, reinterpret_cast<POINT*>(&bar), 2);
   ShowWindow(w.bar, SW_HIDE);
+  RECT detail;
+  GetWindowRect(w.detail, &detail);
+  MapWindowPoints(nullptr, w.hwnd, reinterpret_cast<POINT*>(&detail), 2);
+  SetWindowPos(w.detail, nullptr, detail.left, bar.top, detail.right - detail.left,
+               detail.bottom - bar.top, SWP_NOZORDER | SWP_NOACTIVATE);
   SetWindowTextW(w.detail, Wide(w.result.message).c_str());
   SetWindowTextW(w.button, Wide(update::kCloseText).c_str());
   EnableWindow(w.button, TRUE);

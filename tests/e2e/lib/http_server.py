@@ -65,7 +65,7 @@ class Route:
 @dataclass
 class Served:
     path: str
-    sent: int                     # bytes of the body that went out
+    sent: int                     # bytes of the body that went out so far
 
 
 class ComponentServer:
@@ -94,30 +94,28 @@ class ComponentServer:
                 self.send_header("Content-Type", "application/octet-stream")
                 self.end_headers()
                 end = len(route.data) if route.stop_after is None else route.stop_after
-                sent = 0
+                record = Served(self.path, 0)
+                with server._lock:
+                    server.served.append(record)
                 try:
-                    sent = self._send(route, route.data[:end])
-                finally:
-                    with server._lock:
-                        server.served.append(Served(self.path, sent))
+                    self._send(route, route.data[:end], record)
+                except (BrokenPipeError, ConnectionResetError):
+                    self.close_connection = True  # the client went away
                 if route.stop_after is not None:
                     self.close_connection = True
 
-            def _send(self, route, body):
-                if not route.bytes_per_second:
-                    self.wfile.write(body)
-                    return len(body)
-                chunk = max(1, route.bytes_per_second // 20)
+            def _send(self, route, body, record):
+                chunk = max(1, route.bytes_per_second // 20) if route.bytes_per_second else len(body)
                 deadline = time.monotonic() + LONGEST_ANSWER_S
-                sent = 0
-                while sent < len(body) and not server._stopping.is_set():
-                    self.wfile.write(body[sent:sent + chunk])
+                while record.sent < len(body) and not server._stopping.is_set():
+                    part = body[record.sent:record.sent + chunk]
+                    self.wfile.write(part)
                     self.wfile.flush()
-                    sent += len(body[sent:sent + chunk])
-                    if time.monotonic() > deadline:
-                        break
-                    time.sleep(0.05)
-                return sent
+                    record.sent += len(part)
+                    if route.bytes_per_second:
+                        if time.monotonic() > deadline:
+                            break
+                        time.sleep(0.05)
 
             def log_message(self, *args):
                 pass

@@ -164,7 +164,7 @@ FAULTS = [
                     "The download was deleted."), damaged),
     Fault("unreachable-server", 2,
           r"The component list could not be downloaded from http://127\.0\.0\.1:\d+"
-          + re.escape(LIST_PATH) + r": the server cannot be reached", unreachable),
+          + re.escape(LIST_PATH) + r": the server cannot be reached\.", unreachable),
     Fault("server-stops-midway", 5,
           re.escape(f"{NAME} could not be downloaded from http://127.0.0.1:") + r"\d+"
           + re.escape(INSTALLER_PATH + ": ")

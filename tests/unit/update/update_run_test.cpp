@@ -129,7 +129,7 @@ TEST(UpdateRun, AFaultBeforeTheInstallsRunsNothingAndSaysWhy) {
        [](Machine& m) { m.network.served[kList].openError = "the server cannot be reached"; },
        UpdateExit::ListUnavailable,
        "The component list could not be downloaded from https://lists.example.com/components.txt: "
-       "the server cannot be reached"},
+       "the server cannot be reached."},
       {"a list that is not found", [](Machine& m) { m.network.served.erase(kList); },
        UpdateExit::ListUnavailable, "could not be downloaded from https://lists.example.com/components.txt: the server answered 404"},
       {"a list whose connection breaks",
