@@ -29,12 +29,17 @@ constexpr wchar_t kAgent[] = L"NYX Setup updater/1.0";
 // that stops sending but keeps the connection is given up after 30 seconds.
 constexpr int kResolveMs = 15000, kConnectMs = 15000, kSendMs = 30000, kReceiveMs = 30000;
 
+// WinHTTP's codes, and the socket codes some WinHTTP versions (Wine's) pass on.
 std::string ErrorText(DWORD code) {
+  constexpr DWORD kSocketReset = 10054, kSocketTimedOut = 10060, kSocketRefused = 10061;
   switch (code) {
-    case ERROR_WINHTTP_CANNOT_CONNECT: return "the server cannot be reached";
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+    case kSocketRefused: return "the server cannot be reached";
     case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "the server's name is unknown";
-    case ERROR_WINHTTP_TIMEOUT: return "the server did not answer in time";
-    case ERROR_WINHTTP_CONNECTION_ERROR: return "the connection was broken";
+    case ERROR_WINHTTP_TIMEOUT:
+    case kSocketTimedOut: return "the server did not answer in time";
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+    case kSocketReset: return "the connection was broken";
     case ERROR_WINHTTP_SECURE_FAILURE: return "the server's certificate cannot be trusted";
     case ERROR_WINHTTP_OPERATION_CANCELLED: return "the download was cancelled";
     case ERROR_WINHTTP_INVALID_URL:

@@ -1,7 +1,8 @@
 """A small web server on 127.0.0.1 for the updater's scenarios: it serves
 component lists and installers from memory, in a thread of the test process,
-and can misbehave on purpose (answer slowly, stop in the middle of a file,
-announce another length, answer with an error status).
+and can misbehave on purpose (answer slowly, stop in the middle of a file, fall
+silent with the connection open, announce another length, answer with an
+error status).
 
     with ComponentServer() as server:
         server.add("/setup.exe", data, bytes_per_second=60000)
@@ -58,6 +59,7 @@ class Route:
     data: bytes
     status: int = 200
     stop_after: int = None        # closes the connection after this many bytes
+    stall_after: int = None       # then sends nothing more, the connection kept open
     announce: int = None          # Content-Length to send; default len(data)
     bytes_per_second: int = None  # sends at about this rate
 
@@ -94,11 +96,16 @@ class ComponentServer:
                 self.send_header("Content-Type", "application/octet-stream")
                 self.end_headers()
                 end = len(route.data) if route.stop_after is None else route.stop_after
+                if route.stall_after is not None:
+                    end = route.stall_after
                 record = Served(self.path, 0)
                 with server._lock:
                     server.served.append(record)
                 try:
                     self._send(route, route.data[:end], record)
+                    if route.stall_after is not None:
+                        server._stopping.wait(LONGEST_ANSWER_S)
+                        self.close_connection = True
                 except (BrokenPipeError, ConnectionResetError):
                     self.close_connection = True  # the client went away
                 if route.stop_after is not None:

@@ -10,6 +10,7 @@ of the file and a download that is no list each end with their exit code and
 a window that says why; nothing is run and no download is left behind. A
 cancel in the middle of a download ends with 9, and nothing is installed.
 """
+import hashlib
 import re
 import time
 from dataclasses import dataclass
@@ -118,7 +119,7 @@ def good_download(m):
     check_equal(private_folders(m), [], "private folders left in the temporary folder")
     log = updater_log(m)
     check(any(l.endswith(f" - Verified {NAME}: {len(installer)} bytes, SHA-256 "
-                         + __import__("hashlib").sha256(installer).hexdigest()) for l in log),
+                         + hashlib.sha256(installer).hexdigest()) for l in log),
           f"the log's verification line: {log}")
     check(log[-2].endswith(f" - {NAME} installed.") and log[-1].endswith(" - Exit code 0"),
           f"the log's last lines: {log[-2:]}")
@@ -130,6 +131,7 @@ class Fault:
     exit_code: int
     message: str            # a regular expression the window's text must match
     serve: callable         # (server, installer bytes) -> the list's address
+    wait_s: int = 30        # for the message to show
 
 
 def damaged(server, installer):
@@ -144,6 +146,11 @@ def unreachable(server, installer):
 
 def stops_midway(server, installer):
     url = server.add(INSTALLER_PATH, installer, stop_after=len(installer) // 2)
+    return server.add(LIST_PATH, component_list([entry(NAME, url, installer, ARGUMENTS)]))
+
+
+def stalls_midway(server, installer):
+    url = server.add(INSTALLER_PATH, installer, stall_after=len(installer) // 2)
     return server.add(LIST_PATH, component_list([entry(NAME, url, installer, ARGUMENTS)]))
 
 
@@ -170,6 +177,11 @@ FAULTS = [
           + re.escape(INSTALLER_PATH + ": ")
           + r"(the server stopped sending after \d+ of \d+ bytes|the connection was broken .*)"
           + re.escape(". Nothing was installed."), stops_midway),
+    # Silence with the connection open is given up after 30 seconds.
+    Fault("server-stalls-midway", 5,
+          re.escape(f"{NAME} could not be downloaded from http://127.0.0.1:") + r"\d+"
+          + re.escape(INSTALLER_PATH + ": the server did not answer in time (after ") + r"\d+"
+          + r" of \d+ bytes\)\. Nothing was installed\.", stalls_midway, 45),
     Fault("error-page-for-a-list", 3,
           r".*is no usable component list: it does not begin with \"NYX COMPONENT LIST 1\"\.",
           error_page),
@@ -186,7 +198,7 @@ def fault(case, m):
         run = start(m, updater, list_url)
         window = setup_windows.wait_named(m, WINDOW, run)
         found = wait_detail(m, run, lambda t: re.fullmatch(case.message, t.replace("\r\n", " ")),
-                            "the failure's message")
+                            "the failure's message", timeout_s=case.wait_s)
         m.screenshot(f"updater-{case.name}", window)
         check_equal(found["lblComponent"].text, "Not installed", "the heading")
         check(not found["barProgress"].visible, "the bar is hidden")
