@@ -16,7 +16,7 @@ import time
 from dataclasses import dataclass
 from functools import partial
 
-from lib import setup_windows
+from lib import pe, setup_windows
 from lib.checks import Failure, check, check_equal
 from lib.http_server import ComponentServer, component_list, entry, free_port
 from lib.registry import add, scenario
@@ -36,9 +36,14 @@ def temp_folder(m):
 
 
 def place_updater(m):
-    """The updater where a setup puts it; returns its path."""
+    """The updater where a setup puts it, as setup.exe carries it; returns
+    its path."""
+    image = m.built("nyxupdater.exe").read_bytes()
+    setup = m.built("setup.exe")
+    check(pe.has_rcdata(setup, 16) and image in setup.read_bytes(),
+          "setup.exe does not carry this build's updater as RCDATA 16")
     path = temp_folder(m) + "\\NYXIU.exe"
-    m.copy_in(m.built("nyxupdater.exe"), path)
+    m.write_bytes(path, image)
     return path
 
 
