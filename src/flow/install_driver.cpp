@@ -20,6 +20,7 @@
 #include "core/registry_helpers.h"
 #include "core/run_context.h"
 #include "core/shutdown.h"
+#include "requirements/prerequisites.h"
 
 namespace nyx {
 
@@ -130,6 +131,7 @@ void ProcessRegistry(RunContext& ctx) {
 
 void WireSectionReaders(RunContext& ctx) {
   RunContext::SectionReaders& r = ctx.sectionReaders;
+  r.Prerequisites = ReadPrerequisitesSection;
   r.Install = ReadInstallSection;
   r.UpgradeFiles = ReadUpgradeFilesSection;
   r.Links = ReadLinksSection;
