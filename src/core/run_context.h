@@ -365,7 +365,8 @@ struct RunContext {
     // (Windows version, rights, memory, processor, display, ...). A failing
     // check shows its message and ends the run.
     std::function<void(RunContext&)> CheckComputer;
-    // The prerequisites, once the folders are known (not with "/BYPASSCHECKS").
+    // Called after the custom prerequisites were checked and handled, once
+    // the folders are known (not with "/BYPASSCHECKS").
     std::function<void(RunContext&)> CheckPrerequisites;
     // Install Now's look for an earlier installation of this program.
     std::function<void(RunContext&)> CheckAlreadyInstalled;

@@ -215,6 +215,7 @@ void RunInstall(RunContext& ctx) {
 
   // 9-12: preinstall prerequisites, an interrupted upgrade's files put
   // back, and the upgrade's transfer and removal of the old version.
+  RunPreinstallPrerequisites(ctx);
   RedirectionOff(ctx);
   Progress(ctx);
   RecoverInterruptedUpgrade(ctx);

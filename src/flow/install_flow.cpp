@@ -25,6 +25,7 @@
 #include "engine/folders.h"
 #include "flow/install_driver.h"
 #include "engine/install_failure.h"
+#include "requirements/prerequisites.h"
 
 namespace nyx {
 
@@ -229,9 +230,10 @@ void InstallFlow::LoadSteps() {
   ResolveProgramFilesFolders(ctx);
   ReplaceFolderKeywords(ctx);
   ParseSettings(ctx, ParsePass::Full);
-  if (!HasSwitch(ctx.CommandLine, Switch::BypassChecks) &&
-      ctx.installWindowHooks.CheckPrerequisites)
-    ctx.installWindowHooks.CheckPrerequisites(ctx);
+  if (!HasSwitch(ctx.CommandLine, Switch::BypassChecks)) {
+    CheckPrerequisites(ctx);
+    if (ctx.installWindowHooks.CheckPrerequisites) ctx.installWindowHooks.CheckPrerequisites(ctx);
+  }
   if (ctx.Flags.AudioState == AudioState::Deferred) {
     ctx.Flags.AudioState = AudioState::Playing;
     StartAudio(ctx, ctx.Settings.AudioLoop);

@@ -61,10 +61,12 @@ RegistryCheck CutRegistryCheck(const std::string& line, const std::string& upper
   RegistryCheck check;
   const size_t value = Find(upper, "<VALUE>", after);
   if (value == std::string::npos) {
-    check.Key = line.substr(after);
+    check.Key = Trim(line.substr(after));
     return check;
   }
-  check.Key = line.substr(after, value - after);
+  // The key is trimmed: a blank before a key without a root name would
+  // otherwise become part of the subkey.
+  check.Key = Trim(line.substr(after, value - after));
   const size_t nameStart = value + 7;
   const size_t type = Find(upper, "<TYPE>", nameStart);
   const size_t condition = Find(upper, "<IF>", nameStart);
