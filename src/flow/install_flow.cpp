@@ -26,6 +26,7 @@
 #include "flow/install_driver.h"
 #include "engine/install_failure.h"
 #include "requirements/prerequisites.h"
+#include "requirements/updater_preparation.h"
 
 namespace nyx {
 
@@ -225,6 +226,9 @@ void InstallFlow::LoadSteps() {
   s.NYXVersion = SetupBuilderVersion(ctx);
   s.InitCurrentDir = WithoutTrailingBackslash(ctx.SetupFolder);
   if (ctx.installWindowHooks.CheckComputer) ctx.installWindowHooks.CheckComputer(ctx);
+  // The internet updater's working copy, which the offer of a missing
+  // component needs; a setup without the updater goes on without it.
+  PrepareUpdater(ctx);
 
   // The folders the definition's keys depend on, then the keys once more.
   ResolveProgramFilesFolders(ctx);

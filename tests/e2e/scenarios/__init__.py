@@ -17,3 +17,4 @@ from . import snapshot  # noqa: F401
 from . import uninstall_roundtrip  # noqa: F401
 from . import uninstaller  # noqa: F401
 from . import upgrades  # noqa: F401
+from . import prerequisites  # noqa: F401
