@@ -10,9 +10,7 @@
 #include "requirements/prerequisites.h"
 #include "requirements/updater_preparation.h"
 
-#ifndef NYX_MAKER_SITE
-#define NYX_MAKER_SITE "https://www.example.com/nyxsetup"
-#endif
+// NYX_MAKER_SITE: the build setting of the same name (CMakeLists.txt).
 
 namespace nyx {
 
