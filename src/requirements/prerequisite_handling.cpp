@@ -117,6 +117,7 @@ void HandleRequired(RunContext& ctx, size_t p, size_t r) {
 }
 
 void HandleOne(RunContext& ctx, size_t p) {
+  ctx.State.Offer = RequirementOffer{};  // a prerequisite without remedy has no offer
   PrepareOffer(ctx, static_cast<int>(p + 1));
   RequirementOffer& offer = ctx.State.Offer;
   {
