@@ -708,18 +708,45 @@ TEST(MissingRequirementWindow, TheUpdaterRunsAndItsResultDecides) {
   }
 }
 
-TEST(MissingRequirementWindow, CancelEndsWithTheLogLine) {
-  PrereqRun r(Failing("Runtime", {"ACTIONTOTAKE: 2", "WEBPAGE: http://h/rt.html"}));
-  r.ctx.showMissingRequirement = ui::ShowMissingRequirement;
-  r.t.host.interact = [](ui::Form& f, ui::FormEvents& e) { test::HeadlessHost::Click(f, e, "cmdCancel"); };
-  r.Read();
-  EvaluatePrerequisites(r.ctx, 0);
-  EXPECT_EQ(r.t.ExpectExit([&] { HandleFailedPrerequisites(r.ctx); }), 0);
-  EXPECT_NE(r.w.FileContent(r.ctx.Log.LogFilePath)
-                .find("A required component, Runtime, does not exist on the machine and was not installed. "
-                      "Therefore program installation cannot proceed and will now end."),
-            std::string::npos);
-  EXPECT_TRUE(r.w.programsStarted.empty());
+TEST(MissingRequirementWindow, EveryWayOutEndsWithTheLogLine) {
+  struct Case {
+    const char* name;
+    const char* program;
+    const char* control;  // nullptr: the close box
+    Lines started;        // programs started on the way out
+  };
+  const Case cases[] = {
+      {"cancel", "Runtime", "cmdCancel", {}},
+      {"close box", "Runtime", nullptr, {}},
+      {"web page", "Runtime", "cmdDownloadWebpage", {"C:\\browser.exe http://h/rt.html"}},
+      {"web page, 64-bit", "Runtime", "cmdDownloadWebpage", {"C:\\browser.exe http://h/rt64.html"}},
+      {"Flash goes to the Internet Explorer", "Flash Player", "cmdDownloadWebpage",
+       {"IExplore.exe \"http://h/rt.html\""}},
+  };
+  for (const Case& c : cases) {
+    const bool is64 = Contains(c.name, "64-bit");
+    PrereqRun r(Failing(c.program, {"ACTIONTOTAKE: 2", "WEBPAGE: http://h/rt.html",
+                                    is64 ? "WEBPAGE64: http://h/rt64.html" : ""}),
+                is64);
+    r.ctx.showMissingRequirement = ui::ShowMissingRequirement;
+    r.w.htmlHandler = "C:\\browser.exe";
+    r.t.host.interact = [&](ui::Form& f, ui::FormEvents& e) {
+      if (c.control)
+        test::HeadlessHost::Click(f, e, c.control);
+      else
+        e.onCloseRequest();
+    };
+    r.Read();
+    EvaluatePrerequisites(r.ctx, 0);
+    EXPECT_EQ(r.t.ExpectExit([&] { HandleFailedPrerequisites(r.ctx); }), 0) << c.name;
+    EXPECT_NE(r.w.FileContent(r.ctx.Log.LogFilePath)
+                  .find(std::string("A required component, ") + c.program +
+                        ", does not exist on the machine and was not installed. Therefore program "
+                        "installation cannot proceed and will now end."),
+              std::string::npos)
+        << c.name;
+    EXPECT_EQ(r.w.programsStarted, c.started) << c.name;
+  }
 }
 
 // ---- before the copy ---------------------------------------------------------------------
