@@ -470,6 +470,41 @@ TEST(FailedPrerequisites, RequiredOnesComeFirstAndMergeIntoTheOffer) {
   }
 }
 
+TEST(FailedPrerequisites, SpecialFlagNeedsWindowsInstaller3OnWindows5) {
+  struct Case {
+    const char* name;
+    uint32_t major;
+    uint32_t msiMajor;  // 0: no msi.dll
+    const char* names;  // the updater's component names
+    size_t prerequisites;
+  };
+  const Case cases[] = {
+      {"XP with an old Windows Installer", 5, 2, "p /DL:MSI31", 2},
+      {"XP without msi.dll", 5, 0, "p /DL:MSI31", 2},
+      {"XP with Windows Installer 3", 5, 3, "p", 2},
+      {"Windows 7", 6, 2, "p", 1},
+  };
+  for (const Case& c : cases) {
+    PrereqRun r(Failing("P", {"ACTIONTOTAKE: 3", "IUNAME: p", "IUFILE: http://h/l.dat", "SPECIALFLAG: 1"}));
+    r.ctx.Os.MajorVersion = c.major;
+    if (c.msiMajor) r.Version("C:\\WINDOWS\\system32\\msi.dll", c.msiMajor, 1);
+    std::string names;
+    r.ctx.showMissingRequirement = [&](RunContext& ctx) { names = ctx.State.Offer.RequirementIUName; };
+    r.Read();
+    EvaluatePrerequisites(r.ctx, 0);
+    HandleFailedPrerequisites(r.ctx);
+    EXPECT_EQ(names, c.names) << c.name;
+    ASSERT_EQ(r.ctx.State.Prerequisites.size(), c.prerequisites) << c.name;
+    if (c.prerequisites == 2) {
+      const Prerequisite& msi = r.ctx.State.Prerequisites[1].Definition;
+      EXPECT_EQ(msi.Name, "Windows Installer 3.0");
+      EXPECT_EQ(msi.FileChecks, Lines{"C:\\WINDOWS\\system32\\msi.dll>=3.0"});
+      EXPECT_EQ(msi.UpdaterName, "MSI31");
+      EXPECT_EQ(msi.UpdaterFile, MakerComponentList());
+    }
+  }
+}
+
 TEST(FailedPrerequisites, AChainThatLoopsEndsWithItsMessage) {
   for (const Lines& section :
        {Join({Failing("P", {"ACTIONTOTAKE: 4", "RUNFILE: p.exe", "REQUIRES: Q"}),
