@@ -16,6 +16,7 @@
 #include "ui/fade_welcome.h"
 #include "ui/hand_off.h"
 #include "ui/install_question.h"
+#include "ui/missing_requirement_window.h"
 #include "ui/notice_window.h"
 
 namespace {
@@ -69,6 +70,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ctx.showNotice = nyx::ui::ShowNotice1;
   ctx.engineHooks.AskToClosePrograms = nyx::ui::AskToClosePrograms;
   ctx.showSplash = ShowSplash;
+  ctx.showMissingRequirement = nyx::ui::ShowMissingRequirement;
   ctx.engineHooks.Sleep = [](nyx::RunContext&, uint32_t ms) { ::Sleep(ms); };
   nyx::WireSectionReaders(ctx);
   ctx.installWindowHooks.FindEarlierInstallation = nyx::FindEarlierInstallation;

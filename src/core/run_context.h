@@ -135,6 +135,38 @@ struct Notice {
   std::string caption;  // empty: the window's own caption
 };
 
+// A custom prerequisite as this run evaluates and handles it: the parsed
+// block (run files and requirements may be merged into it by a chain, and a
+// needed Windows Installer may be appended), its last result and the
+// diagnostic text of the full evaluation.
+struct PrerequisiteStatus {
+  Prerequisite Definition;
+  bool Failed = false;
+  std::string Diagnostics;  // lines joined by CR LF
+};
+
+// How a missing component is offered in the missing-requirement window.
+enum class OfferKind : int16_t {
+  None = 0,
+  UpdaterOnLan = 1,  // the internet updater, on a LAN connection only
+  WebPage = 2,
+  Updater = 3,
+  RunFiles = 4,      // the installers that ship with the setup
+};
+
+// The offer of the missing-requirement window, filled by PrepareOffer.
+struct RequirementOffer {
+  std::string RequirementProgram;  // the prerequisite's name
+  OfferKind RequirementDownload = OfferKind::None;
+  bool RequirementLongerWait = false;
+  std::string RequirementWebpage;
+  std::string RequirementWebpage64;
+  std::string RequirementIUFile;   // the updater's component list
+  std::string RequirementIUName;   // the component name(s), chained with " /DL:"
+  std::string RequirementRunFile;  // commands joined by "<RUN>"
+  int RequirementNumber = 0;       // index of the prerequisite, from 1
+};
+
 // State shared by the windows and the engine.
 struct InstallState {
   std::string ProgramPath;        // the chosen program folder
@@ -195,6 +227,11 @@ struct InstallState {
   std::optional<SetupType> IType;
   int CountTest = 0;              // 0 until the main window's first activation
   int numtotalcheckboxes = 0;     // visible link check boxes
+
+  // The custom prerequisites of this run, evaluated at the load, and the
+  // offer of the missing-requirement window.
+  std::vector<PrerequisiteStatus> Prerequisites;
+  RequirementOffer Offer;
 };
 
 struct InstallLog {
@@ -290,6 +327,12 @@ struct RunContext {
   // window calls it. Set by the splash while it is shown.
   std::function<void(RunContext&)> unloadSplash;
 
+  // Shows the missing-requirement window for State.Offer, modally. It
+  // returns when the component is now present; every other way out of the
+  // window ends the run. Wired by the program; unset, the offer cannot be
+  // made and the run ends as for a component that cannot be supplied.
+  std::function<void(RunContext&)> showMissingRequirement;
+
   // Readers of the sections that the engine and the actions own. The full
   // pass of ParseSettings calls them in its fixed order; the custom
   // prerequisites are read by both passes.
@@ -322,7 +365,8 @@ struct RunContext {
     // (Windows version, rights, memory, processor, display, ...). A failing
     // check shows its message and ends the run.
     std::function<void(RunContext&)> CheckComputer;
-    // The prerequisites, once the folders are known (not with "/BYPASSCHECKS").
+    // Called after the custom prerequisites were checked and handled, once
+    // the folders are known (not with "/BYPASSCHECKS").
     std::function<void(RunContext&)> CheckPrerequisites;
     // Install Now's look for an earlier installation of this program.
     std::function<void(RunContext&)> CheckAlreadyInstalled;

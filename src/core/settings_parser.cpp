@@ -37,9 +37,22 @@ struct Key {
 void WalkSection(RunContext& ctx, Section section, const std::vector<Key>& keys) {
   const SectionRange& range = ctx.Definition.Range(section);
   if (range.Open == 0) return;
+  bool inPrerequisite = false;
   for (int i = range.Open + 1; i < range.Close; ++i) {
     const std::string trimmed = Trim(ctx.Definition.Line(i));
     const std::string upper = Upper(trimmed);
+    // A custom prerequisite's lines, its closing line included, are its
+    // own: a NOINSTALLOS: there excludes Windows for that block alone.
+    if (section == Section::Prerequisites) {
+      if (inPrerequisite) {
+        if (upper.find("/CUSTOMPREREQUISITE") != std::string::npos) inPrerequisite = false;
+        continue;
+      }
+      if (upper.find("CUSTOMPREREQUISITE:") != std::string::npos) {
+        inPrerequisite = true;
+        continue;
+      }
+    }
     for (const Key& key : keys) {
       const size_t pos = upper.find(key.text);
       if (pos == std::string::npos || (key.atLineStart && pos != 0)) continue;

@@ -88,6 +88,50 @@ struct LinkEntry {
   std::string ShowCommand = "5";  // "3" maximised, "7" minimised, "5" normal
 };
 
+// How many entries of each list of a custom prerequisite count.
+constexpr size_t kMaxPrerequisiteEntries = 18;
+
+// One REGISTRY: check of a custom prerequisite; the parts are cut as
+// SETKEYVALUE: statements are, and kept untrimmed.
+struct RegistryCheck {
+  std::string Key;                     // with its root name
+  std::string ValueName = kNoCondition;  // the marker: only the key is tested
+  std::string Type = "STRING";
+  std::string Condition = kNoCondition;
+};
+
+// What to do about a custom prerequisite that fails (ACTIONTOTAKE:).
+namespace prerequisite_action {
+constexpr int16_t End = 0;            // nothing can be done: the setup ends
+constexpr int16_t UpdaterOnLan = 1;   // the internet updater, on a LAN only
+constexpr int16_t WebPage = 2;        // send the user to the download page
+constexpr int16_t Updater = 3;        // the internet updater
+constexpr int16_t RunFiles = 4;       // run the installers that ship with the setup
+}  // namespace prerequisite_action
+
+// One block of the PREREQUISITES section, in file order.
+struct Prerequisite {
+  std::string Name;
+  int16_t Mode = 0;              // 0 every check must pass, 1 one check suffices
+  int16_t SpecialFlag = 0;       // 1 needs Windows Installer 3.0 on Windows 5.x
+  std::string WindowsExclusions;
+  int16_t RegistryView = 0;      // 0 both views, 1 64-bit, 2 32-bit
+  int16_t SystemFolderMode = 1;  // 1 the other system folder stands in
+  int16_t Action = prerequisite_action::End;
+  std::string UpdaterName;
+  std::string UpdaterName64;
+  std::string UpdaterFile;
+  bool LongerWait = false;
+  std::string WebPage;
+  std::string WebPage64;
+  std::string RunFiles;          // commands joined by "<RUN>"
+  bool RunNow = false;
+  std::vector<std::string> Requires;
+  std::vector<std::string> CheckPrograms;
+  std::vector<std::string> FileChecks;
+  std::vector<RegistryCheck> RegistryChecks;
+};
+
 // GUITYPE:, as the windows use it; WIZARD4 to WIZARD6 are the third style
 // with the variants below. Another value shows no window at all.
 enum class WizardStyle { Wizard1, Wizard2, Wizard3, Classic, Unknown };
@@ -128,6 +172,7 @@ struct SetupSettings {
   int16_t VideoResHeight = 0;
   int16_t VideoBit = 0;
   bool NoLimitOs = true;
+  std::vector<Prerequisite> Prerequisites;  // the custom prerequisites, in file order
 
   // --- GUI ---
   WizardStyle Style = WizardStyle::Wizard1;  // GUITYPE:, fixed by the early pass

@@ -20,6 +20,7 @@
 #include "core/registry_helpers.h"
 #include "core/run_context.h"
 #include "core/shutdown.h"
+#include "requirements/prerequisites.h"
 
 namespace nyx {
 
@@ -130,6 +131,7 @@ void ProcessRegistry(RunContext& ctx) {
 
 void WireSectionReaders(RunContext& ctx) {
   RunContext::SectionReaders& r = ctx.sectionReaders;
+  r.Prerequisites = ReadPrerequisitesSection;
   r.Install = ReadInstallSection;
   r.UpgradeFiles = ReadUpgradeFilesSection;
   r.Links = ReadLinksSection;
@@ -213,6 +215,7 @@ void RunInstall(RunContext& ctx) {
 
   // 9-12: preinstall prerequisites, an interrupted upgrade's files put
   // back, and the upgrade's transfer and removal of the old version.
+  RunPreinstallPrerequisites(ctx);
   RedirectionOff(ctx);
   Progress(ctx);
   RecoverInterruptedUpgrade(ctx);

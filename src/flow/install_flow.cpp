@@ -25,6 +25,8 @@
 #include "engine/folders.h"
 #include "flow/install_driver.h"
 #include "engine/install_failure.h"
+#include "requirements/prerequisites.h"
+#include "requirements/updater_preparation.h"
 
 namespace nyx {
 
@@ -224,14 +226,18 @@ void InstallFlow::LoadSteps() {
   s.NYXVersion = SetupBuilderVersion(ctx);
   s.InitCurrentDir = WithoutTrailingBackslash(ctx.SetupFolder);
   if (ctx.installWindowHooks.CheckComputer) ctx.installWindowHooks.CheckComputer(ctx);
+  // The internet updater's working copy, which the offer of a missing
+  // component needs; a setup without the updater goes on without it.
+  PrepareUpdater(ctx);
 
   // The folders the definition's keys depend on, then the keys once more.
   ResolveProgramFilesFolders(ctx);
   ReplaceFolderKeywords(ctx);
   ParseSettings(ctx, ParsePass::Full);
-  if (!HasSwitch(ctx.CommandLine, Switch::BypassChecks) &&
-      ctx.installWindowHooks.CheckPrerequisites)
-    ctx.installWindowHooks.CheckPrerequisites(ctx);
+  if (!HasSwitch(ctx.CommandLine, Switch::BypassChecks)) {
+    CheckPrerequisites(ctx);
+    if (ctx.installWindowHooks.CheckPrerequisites) ctx.installWindowHooks.CheckPrerequisites(ctx);
+  }
   if (ctx.Flags.AudioState == AudioState::Deferred) {
     ctx.Flags.AudioState = AudioState::Playing;
     StartAudio(ctx, ctx.Settings.AudioLoop);

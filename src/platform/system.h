@@ -39,6 +39,29 @@ struct MemoryStatus {
   uint64_t freeBytes = 0;
 };
 
+// The flags of the system's connection state, as Windows numbers them.
+namespace connection_flag {
+constexpr uint32_t Modem = 0x1;
+constexpr uint32_t Lan = 0x2;
+constexpr uint32_t Proxy = 0x4;
+constexpr uint32_t Offline = 0x20;
+}  // namespace connection_flag
+
+// The kinds of network the network-alive test answers with.
+namespace network_alive {
+constexpr uint32_t Lan = 0x1;
+constexpr uint32_t Wan = 0x2;
+constexpr uint32_t Aol = 0x4;
+}  // namespace network_alive
+
+// The internet connection as the system reports it: its answer and flags,
+// and the network-alive test's answer (nullopt: not alive, or no answer).
+struct ConnectionReport {
+  bool connected = false;
+  uint32_t flags = 0;
+  std::optional<uint32_t> alive;
+};
+
 class SystemServices {
  public:
   virtual ~SystemServices() = default;
@@ -102,6 +125,8 @@ class SystemServices {
   // --- Connection and restart --------------------------------------------------
   // True when Windows reports a connection to the Internet (and not offline).
   virtual bool IsConnected() = 0;
+  // The connection state with its flags, and the network-alive test.
+  virtual ConnectionReport QueryConnection() = 0;
   // Enables the shutdown privilege and asks Windows to restart; false when
   // the privilege cannot be had or Windows refuses.
   virtual bool RestartWindows() = 0;

@@ -75,7 +75,9 @@ class FakeWindows : public Platform {
   // The finishing actions' world: the program that opens .html files, the
   // connection, and the restarts asked for.
   std::optional<std::string> htmlHandler;
-  bool connected = true;
+  bool connected = true;                         // false plays "no connection"
+  uint32_t connectionFlags = connection_flag::Lan;  // while connected
+  std::optional<uint32_t> networkAlive;           // the network-alive answer
   int restarts = 0;
   // Programs started to be waited for (StartWatchedProgram) take their exit
   // code from runAndWait too (nullopt: cannot be started) and run for this
@@ -249,6 +251,9 @@ class FakeWindows : public Platform {
   bool OpenDocument(const std::string& path, const std::string& workingFolder) override;
   std::optional<std::string> FindExecutableFor(const std::string& document) override;
   bool IsConnected() override { return connected; }
+  ConnectionReport QueryConnection() override {
+    return {connected, connected ? connectionFlags : 0, networkAlive};
+  }
   bool RestartWindows() override;
 
  private:

@@ -1,6 +1,6 @@
 // Feeds arbitrary definitions to both passes of the settings parser, the
-// folder keyword passes and the INSTALL, LINKS, REGISTRY and RUNPROGRAMS section
-// readers. Every input must either parse or end the run through its notice or
+// folder keyword passes, the INSTALL, LINKS, REGISTRY, RUNPROGRAMS and
+// custom prerequisite readers, and the prerequisites' evaluation. Every input must either parse or end the run through its notice or
 // error box.
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "engine/install_section.h"
 #include "core/languages.h"
 #include "core/settings_parser.h"
+#include "requirements/prerequisites.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.ctx.sectionReaders.RunPrograms = nyx::ReadRunProgramsSection;
   run.ctx.sectionReaders.Registry = nyx::ReadRegistrySection;
   run.ctx.sectionReaders.Links = nyx::ReadLinksSection;
+  run.ctx.sectionReaders.Prerequisites = nyx::ReadPrerequisitesSection;
   run.ctx.State.InitCurrentDir = "C:\\dist";
   run.windows.specialFolders[0x1A] = "C:\\Users\\me\\AppData\\Roaming";
   try {
@@ -44,6 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (s.UpgradeFolderMode < 1 || s.UpgradeFolderMode > 3) abort();
     if (run.ctx.Language < nyx::Language::English || run.ctx.Language > nyx::Language::Russian)
       abort();
+    for (const nyx::Prerequisite& p : s.Prerequisites) {
+      if (p.Name.empty() || p.Action < 0 || p.Action > 4) abort();
+      if (p.FileChecks.size() > nyx::kMaxPrerequisiteEntries ||
+          p.RegistryChecks.size() > nyx::kMaxPrerequisiteEntries ||
+          p.CheckPrograms.size() > nyx::kMaxPrerequisiteEntries ||
+          p.Requires.size() > nyx::kMaxPrerequisiteEntries)
+        abort();
+    }
+    nyx::EvaluatePrerequisites(run.ctx, 0);
   } catch (const nyx::test::ProcessExited& e) {
     if (e.exitCode != 0) abort();
     // A failure reaches the user as a notice or an error box, or a calling

@@ -24,6 +24,24 @@ bool Win32Platform::IsConnected() {
   return (state & INTERNET_CONNECTION_OFFLINE) == 0;
 }
 
+ConnectionReport Win32Platform::QueryConnection() {
+  ConnectionReport report;
+  DWORD flags = 0;
+  report.connected = InternetGetConnectedState(&flags, 0) != FALSE;
+  report.flags = flags;
+  // The network-alive test lives in a library that is no known DLL: it is
+  // loaded from the system folder only.
+  if (HMODULE sens = LoadLibraryExW(L"sensapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    using IsNetworkAliveFn = BOOL(WINAPI*)(LPDWORD);
+    auto isAlive = reinterpret_cast<IsNetworkAliveFn>(
+        reinterpret_cast<void*>(GetProcAddress(sens, "IsNetworkAlive")));
+    DWORD kinds = 0;
+    if (isAlive && isAlive(&kinds)) report.alive = kinds;
+    FreeLibrary(sens);
+  }
+  return report;
+}
+
 bool Win32Platform::RestartWindows() {
   HANDLE token = nullptr;
   if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {

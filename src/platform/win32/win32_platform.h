@@ -114,6 +114,7 @@ class Win32Platform final : public Platform {
   // Finishing actions: the browser, the connection, the restart.
   std::optional<std::string> FindExecutableFor(const std::string& document) override;
   bool IsConnected() override;
+  ConnectionReport QueryConnection() override;
   bool RestartWindows() override;
 
  private:

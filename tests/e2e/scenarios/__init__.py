@@ -18,3 +18,4 @@ from . import uninstall_roundtrip  # noqa: F401
 from . import uninstaller  # noqa: F401
 from . import upgrades  # noqa: F401
 from . import updater  # noqa: F401
+from . import prerequisites  # noqa: F401
