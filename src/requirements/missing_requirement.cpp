@@ -7,7 +7,7 @@
 #include "core/messages.h"
 #include "core/shutdown.h"
 #include "engine/file_routines.h"
-#include "format/maker_site.h"
+#include "maker_site.h"  // generated from the build setting
 #include "requirements/prerequisites.h"
 #include "requirements/updater_preparation.h"
 
