@@ -17,10 +17,15 @@ std::string Value(std::string_view raw) {
   return v;
 }
 
+bool WordStart(const std::string& text, size_t pos) {
+  return pos == 0 || text[pos - 1] == ' ' || text[pos - 1] == '\t';
+}
+
 // The switch at `pos` of the upper-cased arguments, when one begins there at
-// the start of a word.
+// the start of a word, or right after the quote that opens a word.
 int SwitchAt(const std::string& upper, size_t pos) {
-  if (pos > 0 && upper[pos - 1] != ' ' && upper[pos - 1] != '\t') return kSwitchCount;
+  const bool opened = pos > 0 && upper[pos - 1] == '"' && WordStart(upper, pos - 1);
+  if (!WordStart(upper, pos) && !opened) return kSwitchCount;
   for (int s = 0; s < kSwitchCount; ++s) {
     if (upper.compare(pos, kSwitches[s].size(), kSwitches[s]) != 0) continue;
     // "/RMODE" is a word of its own.
@@ -38,19 +43,42 @@ UpdateRequest ParseUpdateCommand(std::string_view commandLine) {
   UpdateRequest r;
   const std::string args(commandLine);
   const std::string upper = Upper(args);
-  struct Found { int which; size_t at; };
+  // A quoted switch ("/URL:address with blanks") ends at its closing quote;
+  // nothing inside it counts as a further switch.
+  struct Found { int which; size_t at; size_t end; };
   std::vector<Found> found;
   for (size_t i = 0; i < upper.size(); ++i) {
     const int s = SwitchAt(upper, i);
-    if (s != kSwitchCount) found.push_back({s, i});
+    if (s == kSwitchCount) continue;
+    size_t end = std::string::npos;
+    if (i > 0 && upper[i - 1] == '"') {
+      end = upper.find('"', i);
+      if (end == std::string::npos) {
+        r.error = "A quoted argument is not closed.";
+        return r;
+      }
+    }
+    found.push_back({s, i, end});
+    if (end != std::string::npos) i = end;
   }
   bool requiredFirst = false;
   bool urlSeen = false;
   std::vector<std::string> named;
   for (size_t i = 0; i < found.size(); ++i) {
     const size_t from = found[i].at + kSwitches[found[i].which].size();
-    const size_t to = i + 1 < found.size() ? found[i + 1].at : args.size();
-    const std::string value = Value(args.substr(from, to - from));
+    // Where the next switch's word begins (its opening quote included).
+    const size_t next = i + 1 < found.size()
+                            ? found[i + 1].at - (found[i + 1].end != std::string::npos ? 1 : 0)
+                            : args.size();
+    const bool quoted = found[i].end != std::string::npos;
+    const std::string value = Value(args.substr(from, (quoted ? found[i].end : next) - from));
+    if (quoted) {
+      const std::string after = Trim(args.substr(found[i].end + 1, next - found[i].end - 1));
+      if (!after.empty()) {
+        r.error = "Unknown argument \"" + after + "\".";
+        return r;
+      }
+    }
     switch (found[i].which) {
       case kUrl:
         if (urlSeen) {

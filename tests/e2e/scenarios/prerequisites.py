@@ -4,13 +4,18 @@ through the missing-requirement window, or just before the copy) or by the
 internet updater, after which the check passes and the program installs.
 
 reg.exe plays the installer that ships with the setup: it writes the value
-the check looks for. nyxupdaterstandin.exe plays the internet updater beside
-the setup: it writes its command line into C:\\out\\updater.txt and the
-value for every component it is asked for.
+the check looks for. The internet updater is the one setup.exe carries; a
+web server on 127.0.0.1 serves it the component list and the test
+component installer nyxcomponent.exe, which writes the value the check looks
+for. A damaged download is refused by the updater: nothing runs, and the
+setup ends with its End line and installs nothing.
 """
+
+import time
 
 from lib import setup_windows
 from lib.checks import check, check_equal
+from lib.http_server import ComponentServer, component_list, entry
 from lib.logmask import masked
 from lib.registry import add
 
@@ -23,13 +28,14 @@ LOG_NAME = "Install Log-PrereqApp.txt"
 KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\NyxPrereq\\AcmeRuntime"
 INSTALLER = ("C:\\windows\\system32\\reg.exe add HKLM\\SOFTWARE\\NyxPrereq\\AcmeRuntime "
              "/v Version /d 2.0 /f")
-LIST = "http://127.0.0.1:9/components.txt"
 WINDOW = "frmMissingRequirement1"
+COMPONENT = "AcmeRuntime"
+COMPONENT_KEY = "HKEY_CURRENT_USER\\Software\\NYXTest\\Component"
+CHECK = "REGISTRY: " + KEY + "<VALUE>Version<IF>>=2.0"
 
 
-def payload(m, keys):
+def payload(m, keys, check_line=CHECK):
     m.copy_in(m.built("setup.exe"), DIST + "\\setup.exe")
-    m.copy_in(m.built("nyxupdaterstandin.exe"), DIST + "\\NYXInternetUpdater.exe")
     m.write_bytes(DIST + "\\app.txt", b"the program")
     m.write_bytes(OUT + "\\placeholder", b"")
     m.write_lines(DIST + "\\NYXset.dat", [
@@ -38,7 +44,7 @@ def payload(m, keys):
         "</PROGRAMINFO>",
         "<PREREQUISITES>",
         "CUSTOMPREREQUISITE: Acme Runtime",
-        "REGISTRY: " + KEY + "<VALUE>Version<IF>>=2.0",
+        check_line,
         *keys,
         "/CUSTOMPREREQUISITE",
         "</PREREQUISITES>",
@@ -98,25 +104,88 @@ def included_installer_before_copy(m):
     ])
 
 
-def updater_offer(m):
-    payload(m, ["ACTIONTOTAKE: 3", "IUNAME: AcmeRuntime", "IUFILE: " + LIST, "IULONGERWAIT: 1",
-                "WEBPAGE: http://127.0.0.1:9/acme.html"])
+def offer_download(m, list_url, shot):
+    """The setup up to the missing-requirement window's Download & Install,
+    clicked; returns the run."""
+    payload(m, ["ACTIONTOTAKE: 3", "IUNAME: " + COMPONENT, "IUFILE: " + list_url,
+                "IULONGERWAIT: 1"],
+            check_line="REGISTRY: " + COMPONENT_KEY + "<VALUE>Installed")
     run = m.start(DIST + "\\setup.exe", cwd_win=DIST)
-    w, texts = window_texts(m, run, "updater-offer")
+    w, texts = window_texts(m, run, shot)
     check_equal(texts.get("cmdDownloadInstall"), "Download & Install", "the download button")
     check("cmdDownloadWebpage" not in texts, "the web-page button is hidden")
     check_equal(texts.get("lblLine3"), "This component takes several minutes to download and install.",
                 "the longer-wait line")
     m.driver.click(w.text, "@cmdDownloadInstall")
-    notice = setup_windows.wait_named(m, "Notice1", run)
-    m.screenshot("updater-success", notice)
-    m.driver.click(notice.text, "@Command1")
-    install_and_check(m, run, [])
-    args = m.read_bytes(OUT + "\\updater.txt").decode("utf-8").split("\r\n")[:-1]
-    check_equal(args, ["/URL:" + LIST, "/DL:AcmeRuntime"], "the updater's command line")
+    return run
+
+
+def component_value(m):
+    result = m.wine("reg", "query", COMPONENT_KEY, "/v", "Installed")
+    return result.stdout if result.returncode == 0 else None
+
+
+def updater_offer(m):
+    installer = m.built("nyxcomponent.exe").read_bytes()
+    with ComponentServer() as server:
+        # About three seconds, so that the updater's window is seen at work.
+        url = server.add("/files/acme.exe", installer, bytes_per_second=len(installer) // 3)
+        list_url = server.add("/lists/components.txt",
+                              component_list([entry(COMPONENT, url, installer, "/S")]))
+        run = offer_download(m, list_url, "updater-offer")
+        updater = setup_windows.wait_named(m, "frmUpdater", run)
+        m.screenshot("updater-offer-download", updater)
+        notice = setup_windows.wait_named(m, "Notice1", run, timeout_s=60)
+        m.screenshot("updater-success", notice)
+        m.driver.click(notice.text, "@Command1")
+        check_equal(server.sent("/files/acme.exe"), [len(installer)], "bytes of the installer served")
+    window = setup_windows.wait_install_window(m, run)
+    outcome = setup_windows.install_now(m, run, window.text)
+    check_equal(outcome, "installed", "end of the install")
+    check_equal(run.exit_code(timeout_s=60), 0, "exit code of setup.exe")
+    check(m.exists(TARGET + "\\app.txt"), "the program was not installed")
+    check("/S" in (component_value(m) or ""), "the component installer did not run")
+
+
+def updater_offer_damaged_download(m):
+    installer = m.built("nyxcomponent.exe").read_bytes()
+    damaged = bytearray(installer)  # the same size, one byte changed
+    damaged[len(damaged) // 2] ^= 0xFF
+    damaged = bytes(damaged)
+    with ComponentServer() as server:
+        url = server.add("/files/acme.exe", damaged)
+        list_url = server.add("/lists/components.txt",
+                              component_list([entry(COMPONENT, url, installer, "/S")]))
+        run = offer_download(m, list_url, "updater-offer-damaged")
+        updater = setup_windows.wait_named(m, "frmUpdater", run)
+        deadline = time.monotonic() + 30
+        while True:
+            found = setup_windows.controls(m, "frmUpdater")
+            detail = found.get("lblDetail")
+            if detail and "SHA-256" in detail.text:
+                break
+            check(time.monotonic() < deadline,
+                  f"the updater never said why: {detail.text if detail else None!r}")
+            time.sleep(0.2)
+        m.screenshot("updater-offer-damaged-refused", updater)
+        m.driver.click(updater.text, "@cmdCancel")  # "Close"
+        # Not installed, so the check still fails: the setup says so and ends.
+        notice = setup_windows.wait_named(m, "Notice1", run, timeout_s=60)
+        m.screenshot("updater-offer-damaged-notice", notice)
+        m.driver.click(notice.text, "@Command1")
+        code = run.exit_code(timeout_s=60)
+    check(code is not None, "setup.exe did not end")
+    check_equal(component_value(m), None, "the component's registry value (nothing ran)")
+    check(not m.exists(TARGET + "\\app.txt"), "the program was installed")
+    log = m.read_bytes(DIST + "\\" + LOG_NAME).decode("cp1252")
+    check("A required component, Acme Runtime, does not exist on the machine and was not "
+          "installed. Therefore program installation cannot proceed and will now end." in log,
+          "the End step's line is not in the log:\n" + log[-2000:])
 
 
 for name, function in (("prerequisites/included_installer_now", included_installer_now),
                        ("prerequisites/included_installer_before_copy", included_installer_before_copy),
-                       ("prerequisites/updater_offer", updater_offer)):
+                       ("prerequisites/updater_offer", updater_offer),
+                       ("prerequisites/updater_offer_damaged_download",
+                        updater_offer_damaged_download)):
     add(name, function)

@@ -31,6 +31,11 @@ TEST(UpdateCommand, ReadsTheListAndTheNamesInInstallOrder) {
       {"NYXIU.exe /URL:https://h/l /DL:A /DL:B /DL:a", "https://h/l", {"A", "B"}},
       // A switch is one only at the start of a word.
       {"NYXIU.exe /URL:https://h/l?x=/DL:Z /DL:A", "https://h/l?x=/DL:Z", {"A"}},
+      // The setup quotes the list's address as a whole word.
+      {"C:\\Temp\\NYXIU.exe \"/URL:http://127.0.0.1:80/a b.txt\" /DL:A", "http://127.0.0.1:80/a b.txt",
+       {"A"}},
+      {"NYXIU.exe \"/URL:https://h/l /DL:Z\" /RMODE /DL:P /DL:R", "https://h/l /DL:Z", {"R", "P"}},
+      {"NYXIU.exe /DL:A \"/URL:https://h/l\"", "https://h/l", {"A"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -55,6 +60,8 @@ TEST(UpdateCommand, RefusesALineItCannotUse) {
       {"NYXIU.exe /URL:https://h/l /DL:[A]", "\"[A]\" is no component name (/DL:)."},
       {"NYXIU.exe /URL:https://h/l /URL:https://i/l /DL:A", "The component list is given twice (/URL:)."},
       {"NYXIU.exe /URL:https://h/l /RMODE now /DL:A", "Unknown argument \"now\"."},
+      {"NYXIU.exe \"/URL:https://h/l /DL:A", "A quoted argument is not closed."},
+      {"NYXIU.exe \"/URL:https://h/l\"x /DL:A", "Unknown argument \"x\"."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
