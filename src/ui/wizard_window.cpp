@@ -224,7 +224,9 @@ WizardWindow::WizardWindow(InstallFlow& flow, WizardSteps steps)
 WizardWindow::WizardWindow(InstallFlow& flow) : WizardWindow(flow, WizardSteps::Standard(flow)) {}
 
 WizardWindow::~WizardWindow() {
-  if (progressHookSet_) ctx_.engineHooks.ProgressStep = nullptr;
+  if (!progressHookSet_) return;
+  ctx_.engineHooks.ProgressStep = nullptr;
+  ctx_.engineHooks.RestorePointTitle = nullptr;
 }
 
 void WizardWindow::WireEvents() {
@@ -314,6 +316,14 @@ void WizardWindow::Load() {
     if (ResizeWanted()) StartImageResize(ctx.host, form_["imgLeft"]);
   }
   ctx.engineHooks.ProgressStep = [this](RunContext&) { UpdateProgBar(); };
+  ctx.engineHooks.RestorePointTitle = [this](RunContext&, bool creating) {
+    if (creating)
+      form_["lblMainTitle"].text = std::string("Please wait...") + kLineBreak +
+                                   "Creating a restore point.";
+    else
+      ShowInstallingTitle();
+    Repaint();
+  };
   progressHookSet_ = true;
 }
 
@@ -651,7 +661,6 @@ void WizardWindow::StartInstall() {
 }
 
 void WizardWindow::ShowBusyState() {
-  RunContext& ctx = ctx_;
   Form& f = form_;
   f[CancelButton()].visible = false;
   f.hourglass = true;
@@ -661,9 +670,14 @@ void WizardWindow::ShowBusyState() {
     gif.visible = true;
     gif.value = 1;
   }
-  f["lblMainTitle"].text = Message(ctx, msg::Installing) + " " + ctx.Settings.Name + kLineBreak +
-                           FromCharacter(Message(ctx, msg::PleaseWait), 2);
+  ShowInstallingTitle();
   Repaint();
+}
+
+void WizardWindow::ShowInstallingTitle() {
+  RunContext& ctx = ctx_;
+  form_["lblMainTitle"].text = Message(ctx, msg::Installing) + " " + ctx.Settings.Name +
+                               kLineBreak + FromCharacter(Message(ctx, msg::PleaseWait), 2);
 }
 
 void WizardWindow::StopAnimation() {
