@@ -871,6 +871,13 @@ TEST(WizardFinish, OkRunsTheTickedOffersOnceThenEnds) {
        {},
        {"notice Thanks", "readme", "web http://x.test/ when online"}},
       {"restart", {"REBOOT:1", "OPENPROGRAM:app.exe"}, {}, {}, {"restart"}},
+      // A restart request hides the offers: the notice, the restart, then the
+      // web page, in this order.
+      {"restart request with every offer",
+       {"REBOOT:1", "OPENPROGRAM:app.exe", "OPENREADME:r.txt", "OPENURLINSTALL:http://x.test/"},
+       {"MSGONSUCCESSEND:Thanks"},
+       {},
+       {"notice Thanks", "restart", "web http://x.test/ when online"}},
       {"restart postponed", {"REBOOT:1"}, {}, {"chkReboot"}, {}},
   };
   for (const Case& c : cases) {
