@@ -99,7 +99,7 @@ def wizard_texts_readable(m):
     m.copy_in(m.built("setup.exe"), SETUP)
     m.write_bytes(DIST + "\\app.exe", b"MZ")
     m.write_lines(DIST + "\\NYXset.dat", [
-        "<PROGRAMINFO>", "NAME:Readable App", "VERSION:3.1", "INITIALFOLDER:Readable App",
+        "<PROGRAMINFO>", "NAME:Readable App", "VERSION: 3.1", "INITIALFOLDER:Readable App",
         "</PROGRAMINFO>", "<GUI>", "GUITYPE:WIZARD1", "USELANGUAGE:ENGLISH", "</GUI>",
         "<MISCELLANEOUS>", "OPENPROGRAM:<PROGRAMFOLDER>\\app.exe<UNCHECKED>", "</MISCELLANEOUS>",
         "<INSTALL>", "app.exe<TO><PROGRAMFOLDER>", "</INSTALL>"])
