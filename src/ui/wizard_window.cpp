@@ -418,6 +418,11 @@ void WizardWindow::SetWizardCaptions() {
   f["chkReboot"].text = Message(ctx, msg::NoRestartNow);
   f["chkReadme"].text = Message(ctx, msg::OpenReadmeOnOk);
   f["cmdFinish"].text = Message(ctx, msg::SuccessOk);
+  // The picture buttons show no caption; screen readers name them.
+  f["cmdGoNext"].accessibleName = f["cmdGoNext2"].accessibleName = Message(ctx, msg::Next);
+  f["cmdGoBack"].accessibleName = f["cmdGoBack2"].accessibleName = Message(ctx, msg::Back);
+  f["cmdGoEnd"].accessibleName = f["cmdGoEnd2"].accessibleName = Message(ctx, msg::Cancel);
+  f["cmdFinish"].accessibleName = f["cmdFinish2"].accessibleName = Message(ctx, msg::SuccessOk);
   if (IsLatinScript(language) && CharCount(program) > kLongProgramName)
     f["lblMainTitle"].font.points = 12;
   ApplyUpgradeVariant();

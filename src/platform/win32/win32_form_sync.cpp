@@ -113,6 +113,11 @@ WindowSpec SpecOf(const ui::Control& c) {
       // A standard button's default look is set by BM_SETSTYLE (SyncButton),
       // so that a new default keeps the window and its focus.
       s.style |= c.look == ui::ButtonLook::Themed ? BS_OWNERDRAW : BS_PUSHBUTTON | BS_MULTILINE;
+      // A system button with a picture and no caption carries its accessible
+      // name as its text; the icon style keeps that text from being drawn.
+      if (c.look != ui::ButtonLook::Themed && c.text.empty() && !c.accessibleName.empty() &&
+          !c.picture.empty())
+        s.style |= BS_ICON;
       break;
     case ui::ControlKind::CheckBox:
       s.windowClass = L"BUTTON";
@@ -354,7 +359,13 @@ void ApplyChild(FormWindow& w, size_t index, ChildWindow& child, const ui::Contr
   child.last = c;  // what paint and colour messages read from now on
   HWND hwnd = child.hwnd;
 
-  if (HasText(c.kind) && (first || c.text != old.text)) SetWindowTextW(hwnd, Wide(c.text).c_str());
+  // A control without a caption is known by its accessible name (a drawn
+  // button paints the model's caption, never its window text).
+  const auto windowText = [](const ui::Control& x) {
+    return x.text.empty() && x.kind == ui::ControlKind::Button ? x.accessibleName : x.text;
+  };
+  if (HasText(c.kind) && (first || windowText(c) != windowText(old)))
+    SetWindowTextW(hwnd, Wide(windowText(c)).c_str());
   const bool fontChanged = first || !SameFont(c.font, old.font);
   if (fontChanged)
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c.font, w.dpi)), TRUE);

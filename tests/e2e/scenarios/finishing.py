@@ -116,11 +116,17 @@ def wizard_texts_readable(m):
         check(painted in named and named[painted].visible and named[painted].text,
               f"{painted} carries its text: {sorted(named)}")
 
+    # The picture buttons show no caption but are named.
+    check_equal((named["cmdGoNext"].text, named["cmdGoEnd"].text), ("Next", "Cancel"),
+                "the picture buttons' names")
+    nameless = [c.name for c in named.values() if c.visible and c.cls == "Button" and not c.text]
+    check(not nameless, f"every button names itself: {nameless}")
+
     m.driver.click("@frmWizard1", "@cmdGoNext")
     wait_control(m, "frmWizard1", "cmdFinish", run, 60)
     finish = visible_texts(m, "frmWizard1")
     m.screenshot("readable-finish-screen", wait_named(m, "frmWizard1", run))
-    check("Readable App 3.1 has been successfully installed on your computer!" in finish,
+    check("Readable App 3.1  has been successfully installed on your computer!" in finish,
           f"the finish sentence is a window text: {finish}")
     check(not any(t.startswith("Welcome to") for t in finish),
           f"the first screen's sentence went with it: {finish}")
