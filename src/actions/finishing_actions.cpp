@@ -13,6 +13,16 @@ constexpr const char* kRunnableExtensions[] = {".EXE", ".COM", ".BAT", ".PIF"};
 constexpr char kLauncherFile[] = "NYXBSreturn.dat";
 constexpr char kBrowserProbeFile[] = "nyxiurpa.html";
 constexpr int kFirstVistaMajorVersion = 6;
+constexpr size_t kEmbeddedManifestMax = 64000;
+
+// A manifest as text for the keyword search: UTF-16 text (with its byte
+// order mark) keeps only its low bytes, which carry the ASCII keywords.
+std::string ManifestText(const Bytes& bytes) {
+  if (bytes.size() < 2 || bytes[0] != '\xFF' || bytes[1] != '\xFE') return bytes;
+  std::string text;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) text += bytes[i + 1] == 0 ? bytes[i] : '?';
+  return text;
+}
 
 std::string InFolder(const std::string& folder, const std::string& name) {
   return WithoutTrailingBackslash(folder) + "\\" + name;
@@ -80,6 +90,40 @@ ProgramCommand SplitProgramCommand(const std::string& command) {
   return out;
 }
 
+std::string RequestedExecutionLevel(const std::string& manifest) {
+  const std::string upper = Upper(manifest);
+  const size_t key = upper.find("REQUESTEDEXECUTIONLEVEL");
+  if (key == std::string::npos) return {};
+  const size_t close = upper.find('>', key);
+  const std::string element =
+      upper.substr(key, close == std::string::npos ? std::string::npos : close - key);
+  if (Contains(element, "ASINVOKER")) return "asInvoker";
+  if (Contains(element, "HIGHESTAVAILABLE")) return "highestAvailable";
+  if (Contains(element, "REQUIREADMINISTRATOR")) return "requireAdministrator";
+  return {};
+}
+
+ElevationCheck CheckOpenProgramElevation(RunContext& ctx) {
+  ElevationCheck check;
+  const std::string command = Trim(ctx.Run.ProgramToOpen);
+  if (command.empty()) return check;
+  const std::string program = SplitProgramCommand(command).program;
+  Platform& p = ctx.platform;
+  if (const auto file = p.ReadWholeFile(program + ".manifest"))
+    check.level = RequestedExecutionLevel(ManifestText(*file));
+  if (check.level.empty()) {
+    if (const auto embedded = p.EmbeddedManifest(program, kEmbeddedManifestMax))
+      check.level = RequestedExecutionLevel(ManifestText(*embedded));
+  }
+  const std::string level = Upper(check.level);
+  if (!ctx.State.RunElevated &&
+      (level == "REQUIREADMINISTRATOR" || level == "HIGHESTAVAILABLE")) {
+    ctx.State.RunElevated = true;
+    check.elevated = true;
+  }
+  return check;
+}
+
 void OpenProgram(RunContext& ctx) {
   const std::string command = Trim(ctx.Run.ProgramToOpen);
   if (command.empty()) return;
@@ -104,7 +148,11 @@ void OpenReadme(RunContext& ctx) {
     command = CommandLineWord(InFolder(ctx.Folders.WindowsFolder, "notepad.exe")) + " " +
               CommandLineWord(command);
   if (ctx.State.RunElevated) return StartElevated(ctx, command);
-  if (auto file = ctx.platform.OpenFileForAppend(InFolder(TempFolder(ctx), kLauncherFile))) {
+  const std::string launcherFile = InFolder(TempFolder(ctx), kLauncherFile);
+  auto file = Upper(ctx.Run.LauncherFileWritten) == Upper(launcherFile)
+                  ? ctx.platform.OpenFileForAppend(launcherFile)
+                  : ctx.platform.CreateFileForWriting(launcherFile);
+  if (file) {
     file->Write(ctx.platform.Utf8ToAnsi(command) + "\r\n");
     file->Close();
   }
@@ -127,6 +175,10 @@ void OpenWebPage(RunContext& ctx, const std::string& url, bool checkOnline) {
 }
 
 void RestartComputer(RunContext& ctx) { ctx.platform.RestartWindows(); }
+
+void RefreshShell(RunContext& ctx) {
+  if (ctx.Settings.ForceShellUpdate || ctx.Flags.ShellRefreshRequest) ctx.platform.NotifyAssociationsChanged();
+}
 
 void WireFinishingActions(RunContext& ctx) {
   auto& a = ctx.finishingActions;

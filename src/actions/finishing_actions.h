@@ -23,6 +23,22 @@ struct ProgramCommand {
 };
 ProgramCommand SplitProgramCommand(const std::string& command);
 
+// The execution level a manifest asks for: "asInvoker", "highestAvailable",
+// "requireAdministrator", or empty when it names none.
+std::string RequestedExecutionLevel(const std::string& manifest);
+
+// What the elevation check found for OPENPROGRAM:: the level (empty when
+// none), and whether it turned RunElevated on.
+struct ElevationCheck {
+  std::string level;
+  bool elevated = false;
+};
+// Reads the level of the program to open from its ".manifest" file beside
+// it, else from the manifest it carries; a program that asks for
+// administrator rights (or the highest available) is then started with the
+// setup's own rights.
+ElevationCheck CheckOpenProgramElevation(RunContext& ctx);
+
 // OPENPROGRAM: with this install's program folder.
 void OpenProgram(RunContext& ctx);
 // OPENREADME: (a .txt file opens in the Windows folder's Notepad).
@@ -32,6 +48,11 @@ void OpenReadme(RunContext& ctx);
 void OpenWebPage(RunContext& ctx, const std::string& url, bool checkOnline);
 // Asks Windows to restart; without the shutdown privilege nothing happens.
 void RestartComputer(RunContext& ctx);
+
+// Tells the shell that file associations changed, when this run asked for
+// it (FORCESHELLUPDATE:, a classes-root statement, a file type, an internet
+// shortcut).
+void RefreshShell(RunContext& ctx);
 
 // Wires the four into RunContext::finishingActions.
 void WireFinishingActions(RunContext& ctx);

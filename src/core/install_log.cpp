@@ -331,9 +331,11 @@ void WriteLauncherFile(RunContext& ctx, const std::string& programCommand,
       HasSwitch(ctx.CommandLine, Switch::InternetUpdate) ? "NYXIUBSreturn.dat" : "NYXBSreturn.dat";
   std::string text = programCommand + "\r\n";
   if (!readmeCommand.empty()) text += readmeCommand + "\r\n";
-  if (auto file = ctx.platform.CreateFileForWriting(WithoutTrailingBackslash(temp) + "\\" + name)) {
+  const std::string path = WithoutTrailingBackslash(temp) + "\\" + name;
+  if (auto file = ctx.platform.CreateFileForWriting(path)) {
     file->Write(ctx.platform.Utf8ToAnsi(text));
     file->Close();
+    ctx.Run.LauncherFileWritten = path;
   }
 }
 

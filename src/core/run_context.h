@@ -89,6 +89,9 @@ struct InstallRun {
   // empty until it is written.
   std::string UninstallFile;
   bool NoRestorePoint = false;
+  // The sequence number of the restore point this attempt opened; 0 when
+  // none is open.
+  int64_t RestorePointSequence = 0;
   bool FilesNotInstalled = false;
   int InstalledFileCount = 0;
   int OverwrittenFileCount = 0;
@@ -106,6 +109,10 @@ struct InstallRun {
   // OPENPROGRAM:, OPENREADME: and ARPICON: with this attempt's program folder.
   std::string ProgramToOpen;
   std::string ReadmeToOpen;
+  // The launcher file this run wrote (full path): a README line goes after
+  // its program line; else the README starts its file anew, so that no
+  // earlier run's line is handed to the launcher.
+  std::string LauncherFileWritten;
   std::string ArpIcon;
 };
 
@@ -348,6 +355,9 @@ struct RunContext {
     std::function<void(RunContext&)> ClosePleaseWait;  // the classic path's busy window
     // The last roll-back steps: transferred upgrade files, the restore point.
     std::function<void(RunContext&)> AfterRollBack;
+    // The wizard's title while a restore point is made (`creating`), and its
+    // installing text again afterwards.
+    std::function<void(RunContext&, bool creating)> RestorePointTitle;
     // Rests the thread for up to `ms` milliseconds between two message
     // checks of a minimum display time; unset, the wait only spins.
     std::function<void(RunContext&, uint32_t ms)> Sleep;

@@ -1,11 +1,11 @@
 #include "engine/backups.h"
-
 #include "base/error_numbers.h"
 
 #include <algorithm>
 
 #include "base/text.h"
 #include "engine/file_routines.h"
+#include "engine/restore_points.h"
 #include "engine/upgrade_keep.h"
 #include "core/install_log.h"
 #include "core/run_context.h"
@@ -236,6 +236,8 @@ void RollBack(RunContext& ctx) {
   // An upgrade that removed the earlier version puts it back.
   RestoreKeptVersion(ctx);
   if (ctx.engineHooks.AfterRollBack) ctx.engineHooks.AfterRollBack(ctx);
+  // The restore point begun for this install goes with it.
+  if (!ctx.Run.NoRestorePoint) RemoveRestorePoint(ctx);
 }
 
 }  // namespace nyx

@@ -1,11 +1,13 @@
 #include "flow/install_driver.h"
 
+#include "actions/finishing_actions.h"
 #include "actions/run_programs.h"
 #include "actions/file_types.h"
 #include "actions/registry_statements.h"
 #include "actions/links.h"
 #include "actions/registry_section.h"
 #include "engine/install_section.h"
+#include "engine/restore_points.h"
 #include "base/text.h"
 #include "engine/file_copy.h"
 #include "engine/file_routines.h"
@@ -75,6 +77,29 @@ void DecideRestorePoint(RunContext& ctx) {
     ctx.Run.NoRestorePoint = true;
   if (HasSwitch(ctx.CommandLine, Switch::RestorePointYes) || ctx.Flags.RestorePointRequested)
     ctx.Run.NoRestorePoint = false;
+}
+
+// The elevation check of the program to open, and what it found. Without a
+// program to open there is nothing to report.
+void LogOpenProgramElevation(RunContext& ctx) {
+  if (Trim(ctx.Run.ProgramToOpen).empty()) return;
+  const ElevationCheck check = CheckOpenProgramElevation(ctx);
+  if (!check.level.empty()) {
+    WriteLogLine(ctx, " - OpenProgram's detected requestedExecutionLevel: " + check.level);
+  } else {
+    WriteLogLine(ctx, " - OpenProgram's detected requestedExecutionLevel: None detected");
+    WriteLogText(ctx, "");
+    WriteLogLine(ctx,
+                 " - WARNING: The lack of a requestedExecutionLevel in a manifest signifies that "
+                 "your program may not be fully Windows Vista-aware and thus may not operate as "
+                 "expected on Vista (or greater OS). It should install fine, but you may want to "
+                 "make sure your program operates as you expect it to on Vista.");
+    WriteLogText(ctx, "");
+  }
+  if (check.elevated)
+    WriteLogLine(ctx,
+                 " - Because the requestedExecutionLevel specifies needing admin or "
+                 "highestavailable, the program has been changed to be run as an elevated admin");
 }
 
 double SizeKb(RunContext& ctx, const std::string& path) {
@@ -207,10 +232,10 @@ void RunInstall(RunContext& ctx) {
   if (ctx.State.Type == SetupType::Patch) CloseProgramsUsingTargets(ctx);
   RedirectionOn(ctx);
 
-  // 7-8: the restore point is decided, but none is made yet, so the log
-  // reports no attempt.
+  // 7-8: the restore point, when one is wanted.
   DecideRestorePoint(ctx);
   SelectRegistryView(ctx, RegistryViewRule::General);
+  if (!ctx.Run.NoRestorePoint) CreateInstallRestorePoint(ctx);
   Progress(ctx);
 
   // 9-12: preinstall prerequisites, an interrupted upgrade's files put
@@ -257,23 +282,22 @@ void RunInstall(RunContext& ctx) {
   WriteLogText(ctx, "");
   ProcessRegistry(ctx);
   Framed(ctx, "Putting Uninstall info in Add/Remove Programs", [&] { RegisterAddRemove(ctx); });
-  // The program's manifest is not read yet: the step has only its frame.
-  WriteLogLine(ctx, " - BEGIN OpenProgram requestedExecutionLevel Processing");
-  WriteLogLine(ctx, " - END OpenProgram requestedExecutionLevel Processing");
-  WriteLogText(ctx, "");
+  Framed(ctx, "OpenProgram requestedExecutionLevel Processing", [&] { LogOpenProgramElevation(ctx); });
   Framed(ctx, "Writing Uninstall Info File", [&] { WriteUninstallFile(ctx); });
   Progress(ctx);
   ctx.Run.CancelAllowed = true;
   ctx.Run.RollbackByUninstaller = true;
   Framed(ctx, "Processing Run Program items", [&] { RunPrograms(ctx); });
 
-  // 29-32: records, the end (no restore point was made to finalize). The
+  // 29-32: records, the restore point closed, the end, the shell told. The
   // new version is complete: the kept earlier version is no longer needed.
   RecordPatches(ctx);
+  if (!ctx.Run.NoRestorePoint) FinalizeInstallRestorePoint(ctx);
   DiscardKeptVersion(ctx);
   WriteLogLine(ctx, " - END Program Installation");
   WriteLogText(ctx, "");
   WriteLogText(ctx, "**PROGRAM INSTALLATION COMPLETE!**");
+  RefreshShell(ctx);
   Progress(ctx);
 }
 

@@ -78,6 +78,10 @@ class FileSystem {
   // A string of the version resource of a file ("FileDescription", ...).
   virtual std::optional<std::string> VersionResourceString(const std::string& file,
                                                            const std::string& name) = 0;
+  // The manifest a program carries (resource 1 of the manifest type), cut to
+  // `maxBytes`; nullopt when the program has none or cannot be loaded as
+  // data.
+  virtual std::optional<Bytes> EmbeddedManifest(const std::string& program, size_t maxBytes) = 0;
   // Free bytes on the volume of `path` (all of them, not the caller's quota)
   // and the volume's size.
   virtual std::optional<uint64_t> DiskFreeBytes(const std::string& path) = 0;

@@ -121,6 +121,9 @@ struct Control {
   std::string name;
   ControlKind kind = ControlKind::Label;
   std::string text;
+  // The name a screen reader gives a control that shows no caption (a
+  // button with a picture only); not shown.
+  std::string accessibleName;
   Rect rect;
   Font font;
   bool visible = true;

@@ -38,6 +38,9 @@ class Shell {
   // Links: writes a shell link through the shell's own link object (set,
   // resolved without a window, saved); true when it was saved.
   virtual bool CreateShellLink(const ShellLinkSpec& link) = 0;
+  // Tells the shell that file associations changed, so that icons and
+  // "open with" choices are read again.
+  virtual void NotifyAssociationsChanged() = 0;
 };
 
 }  // namespace nyx

@@ -130,6 +130,16 @@ class SystemServices {
   // Enables the shutdown privilege and asks Windows to restart; false when
   // the privilege cannot be had or Windows refuses.
   virtual bool RestartWindows() = 0;
+
+  // --- System Restore ----------------------------------------------------------
+  // The restore service's calls as Windows has them: the start of a change
+  // (a new restore point of `type`, description at most 64 characters) gives
+  // its sequence number; nullopt when the service refuses or is missing.
+  virtual std::optional<int64_t> BeginSystemChange(const std::string& description, int type) = 0;
+  // Closes the change that `sequence` opened.
+  virtual bool EndSystemChange(int64_t sequence) = 0;
+  // Deletes the restore point `sequence`.
+  virtual bool DeleteRestorePoint(int64_t sequence) = 0;
 };
 
 }  // namespace nyx

@@ -224,7 +224,9 @@ WizardWindow::WizardWindow(InstallFlow& flow, WizardSteps steps)
 WizardWindow::WizardWindow(InstallFlow& flow) : WizardWindow(flow, WizardSteps::Standard(flow)) {}
 
 WizardWindow::~WizardWindow() {
-  if (progressHookSet_) ctx_.engineHooks.ProgressStep = nullptr;
+  if (!progressHookSet_) return;
+  ctx_.engineHooks.ProgressStep = nullptr;
+  ctx_.engineHooks.RestorePointTitle = nullptr;
 }
 
 void WizardWindow::WireEvents() {
@@ -314,6 +316,14 @@ void WizardWindow::Load() {
     if (ResizeWanted()) StartImageResize(ctx.host, form_["imgLeft"]);
   }
   ctx.engineHooks.ProgressStep = [this](RunContext&) { UpdateProgBar(); };
+  ctx.engineHooks.RestorePointTitle = [this](RunContext&, bool creating) {
+    if (creating)
+      form_["lblMainTitle"].text = std::string("Please wait...") + kLineBreak +
+                                   "Creating a restore point.";
+    else
+      ShowInstallingTitle();
+    Repaint();
+  };
   progressHookSet_ = true;
 }
 
@@ -408,6 +418,11 @@ void WizardWindow::SetWizardCaptions() {
   f["chkReboot"].text = Message(ctx, msg::NoRestartNow);
   f["chkReadme"].text = Message(ctx, msg::OpenReadmeOnOk);
   f["cmdFinish"].text = Message(ctx, msg::SuccessOk);
+  // The picture buttons show no caption; screen readers name them.
+  f["cmdGoNext"].accessibleName = f["cmdGoNext2"].accessibleName = Message(ctx, msg::Next);
+  f["cmdGoBack"].accessibleName = f["cmdGoBack2"].accessibleName = Message(ctx, msg::Back);
+  f["cmdGoEnd"].accessibleName = f["cmdGoEnd2"].accessibleName = Message(ctx, msg::Cancel);
+  f["cmdFinish"].accessibleName = f["cmdFinish2"].accessibleName = Message(ctx, msg::SuccessOk);
   if (IsLatinScript(language) && CharCount(program) > kLongProgramName)
     f["lblMainTitle"].font.points = 12;
   ApplyUpgradeVariant();
@@ -651,7 +666,6 @@ void WizardWindow::StartInstall() {
 }
 
 void WizardWindow::ShowBusyState() {
-  RunContext& ctx = ctx_;
   Form& f = form_;
   f[CancelButton()].visible = false;
   f.hourglass = true;
@@ -661,9 +675,14 @@ void WizardWindow::ShowBusyState() {
     gif.visible = true;
     gif.value = 1;
   }
-  f["lblMainTitle"].text = Message(ctx, msg::Installing) + " " + ctx.Settings.Name + kLineBreak +
-                           FromCharacter(Message(ctx, msg::PleaseWait), 2);
+  ShowInstallingTitle();
   Repaint();
+}
+
+void WizardWindow::ShowInstallingTitle() {
+  RunContext& ctx = ctx_;
+  form_["lblMainTitle"].text = Message(ctx, msg::Installing) + " " + ctx.Settings.Name +
+                               kLineBreak + FromCharacter(Message(ctx, msg::PleaseWait), 2);
 }
 
 void WizardWindow::StopAnimation() {

@@ -107,6 +107,7 @@ class WizardWindow {
   void ShowInformationScreen();
   void StartInstall();
   void ShowBusyState();
+  void ShowInstallingTitle();
   void StopAnimation();
   void ShowFinishScreen();
   void CancelInstall();

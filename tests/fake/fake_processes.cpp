@@ -102,4 +102,26 @@ bool FakeWindows::RestartWindows() {
   return true;
 }
 
+std::optional<int64_t> FakeWindows::BeginSystemChange(const std::string& description, int type) {
+  restoreCalls.push_back("begin|" + std::to_string(type) + "|" + description);
+  if (!restoreServiceWorks) return std::nullopt;
+  return nextRestoreSequence++;
+}
+
+bool FakeWindows::EndSystemChange(int64_t sequence) {
+  restoreCalls.push_back("end|" + std::to_string(sequence));
+  return restoreServiceWorks;
+}
+
+bool FakeWindows::DeleteRestorePoint(int64_t sequence) {
+  restoreCalls.push_back("delete|" + std::to_string(sequence));
+  return restoreServiceWorks;
+}
+
+std::optional<Bytes> FakeWindows::EmbeddedManifest(const std::string& program, size_t maxBytes) {
+  auto it = embeddedManifests.find(Upper(program));
+  if (it == embeddedManifests.end()) return std::nullopt;
+  return it->second.substr(0, maxBytes);
+}
+
 }  // namespace nyx::test

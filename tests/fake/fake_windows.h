@@ -79,6 +79,16 @@ class FakeWindows : public Platform {
   uint32_t connectionFlags = connection_flag::Lan;  // while connected
   std::optional<uint32_t> networkAlive;           // the network-alive answer
   int restarts = 0;
+  // The restore service: whether it answers, the sequence number of the next
+  // restore point, and every call as "begin|type|description", "end|n" or
+  // "delete|n".
+  bool restoreServiceWorks = true;
+  int64_t nextRestoreSequence = 41;
+  std::vector<std::string> restoreCalls;
+  // Manifests that programs carry, by upper-cased program path.
+  std::map<std::string, Bytes> embeddedManifests;
+  // How often the shell was told that file associations changed.
+  int associationNotices = 0;
   // Programs started to be waited for (StartWatchedProgram) take their exit
   // code from runAndWait too (nullopt: cannot be started) and run for this
   // many waits before they end. Command lines in `unstartable` cannot be
@@ -255,6 +265,11 @@ class FakeWindows : public Platform {
     return {connected, connected ? connectionFlags : 0, networkAlive};
   }
   bool RestartWindows() override;
+  std::optional<int64_t> BeginSystemChange(const std::string& description, int type) override;
+  bool EndSystemChange(int64_t sequence) override;
+  bool DeleteRestorePoint(int64_t sequence) override;
+  std::optional<Bytes> EmbeddedManifest(const std::string& program, size_t maxBytes) override;
+  void NotifyAssociationsChanged() override { ++associationNotices; }
 
  private:
   struct File {

@@ -1,9 +1,14 @@
 // The services of the finishing actions: the program that opens a document
-// (the default browser for an .html file), the Internet connection, and the
-// restart of Windows.
+// (the default browser for an .html file), the Internet connection, the
+// restart of Windows, a program's embedded manifest, the restore service and
+// the shell's association notice.
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
+#include <srrestoreptapi.h>
 #include <wininet.h>
+
+#include <algorithm>
 
 #include "platform/win32/text_convert.h"
 #include "platform/win32/win32_platform.h"
@@ -60,6 +65,81 @@ bool Win32Platform::RestartWindows() {
   }
   return ExitWindowsEx(EWX_REBOOT, SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_FLAG_PLANNED) !=
          FALSE;
+}
+
+std::optional<Bytes> Win32Platform::EmbeddedManifest(const std::string& program,
+                                                     size_t maxBytes) {
+  // Loaded as data only: none of the program's code runs, and a program of
+  // the other bitness loads as well.
+  HMODULE module = LoadLibraryExW(Wide(program).c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) module = LoadLibraryExW(Wide(program).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) return std::nullopt;
+  std::optional<Bytes> text;
+  if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), RT_MANIFEST)) {
+    const DWORD size = SizeofResource(module, found);
+    HGLOBAL loaded = LoadResource(module, found);
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (data) text = Bytes(static_cast<const char*>(data), std::min<size_t>(size, maxBytes));
+  }
+  FreeLibrary(module);
+  return text;
+}
+
+namespace {
+
+// The restore service's client library, from the system folder only; absent
+// on Windows without System Restore (and under Wine it refuses every call).
+HMODULE RestoreClient() {
+  static HMODULE module = [] {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return HMODULE{};
+    return LoadLibraryW((std::wstring(folder) + L"\\srclient.dll").c_str());
+  }();
+  return module;
+}
+
+using SetRestorePointCall = BOOL(WINAPI*)(RESTOREPOINTINFOW*, STATEMGRSTATUS*);
+using RemoveRestorePointCall = DWORD(WINAPI*)(DWORD);
+
+std::optional<int64_t> SetRestorePoint(DWORD event, DWORD type, int64_t sequence,
+                                       const std::wstring& description) {
+  HMODULE client = RestoreClient();
+  if (!client) return std::nullopt;
+  auto call = reinterpret_cast<SetRestorePointCall>(
+      reinterpret_cast<void*>(GetProcAddress(client, "SRSetRestorePointW")));
+  if (!call) return std::nullopt;
+  RESTOREPOINTINFOW info = {};
+  info.dwEventType = event;
+  info.dwRestorePtType = type;
+  info.llSequenceNumber = sequence;
+  description.copy(info.szDescription, std::min<size_t>(description.size(), MAX_DESC));
+  STATEMGRSTATUS status = {};
+  if (!call(&info, &status)) return std::nullopt;
+  return status.llSequenceNumber;
+}
+
+}  // namespace
+
+std::optional<int64_t> Win32Platform::BeginSystemChange(const std::string& description, int type) {
+  return SetRestorePoint(BEGIN_SYSTEM_CHANGE, static_cast<DWORD>(type), 0, Wide(description));
+}
+
+bool Win32Platform::EndSystemChange(int64_t sequence) {
+  return SetRestorePoint(END_SYSTEM_CHANGE, APPLICATION_INSTALL, sequence, L"").has_value();
+}
+
+bool Win32Platform::DeleteRestorePoint(int64_t sequence) {
+  HMODULE client = RestoreClient();
+  if (!client) return false;
+  auto call = reinterpret_cast<RemoveRestorePointCall>(
+      reinterpret_cast<void*>(GetProcAddress(client, "SRRemoveRestorePoint")));
+  return call && call(static_cast<DWORD>(sequence)) == ERROR_SUCCESS;
+}
+
+void Win32Platform::NotifyAssociationsChanged() {
+  SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }
 
 }  // namespace nyx::win32

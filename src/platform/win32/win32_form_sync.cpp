@@ -113,6 +113,11 @@ WindowSpec SpecOf(const ui::Control& c) {
       // A standard button's default look is set by BM_SETSTYLE (SyncButton),
       // so that a new default keeps the window and its focus.
       s.style |= c.look == ui::ButtonLook::Themed ? BS_OWNERDRAW : BS_PUSHBUTTON | BS_MULTILINE;
+      // A system button with a picture and no caption carries its accessible
+      // name as its text; the icon style keeps that text from being drawn.
+      if (c.look != ui::ButtonLook::Themed && c.text.empty() && !c.accessibleName.empty() &&
+          !c.picture.empty())
+        s.style |= BS_ICON;
       break;
     case ui::ControlKind::CheckBox:
       s.windowClass = L"BUTTON";
@@ -161,7 +166,82 @@ WindowSpec SpecOf(const ui::Control& c) {
   return s;
 }
 
+// The text window's procedure: it paints what the form paints at its place
+// (the background, the shapes, frames and labels in model order), never
+// erases on its own, and hands the mouse on to the form.
+LRESULT CALLBACK TextWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      if (FormWindow* w = FormOf(hwnd)) {
+        POINT origin{0, 0};
+        MapWindowPoints(hwnd, w->hwnd, &origin, 1);
+        SetViewportOrgEx(dc, -origin.x, -origin.y, nullptr);
+        RECT all;
+        GetClientRect(w->hwnd, &all);
+        FillRect(dc, &all, w->background);
+        PaintWindowless(dc, *w);
+      }
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_NCHITTEST:
+      return HTTRANSPARENT;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE: {
+      // Only a posted message gets here (the mouse itself goes through): the
+      // form takes it as its own, at the same place.
+      POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+      HWND form = GetParent(hwnd);
+      MapWindowPoints(hwnd, form, &p, 1);
+      return SendMessageW(form, msg, wp, MAKELPARAM(p.x, p.y));
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, TextWindowProc, 0);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+void FreeTextWindow(ChildWindow& child) {
+  if (!child.textWindow) return;
+  ForgetName(child.textWindow);
+  DestroyWindow(child.textWindow);
+  child.textWindow = nullptr;
+}
+
+// Keeps the text window of a windowless control equal to it: there while
+// it has a text, at its place, visible with it, with its text.
+void SyncTextWindow(FormWindow& w, ChildWindow& child, const ui::Control& c) {
+  if (c.kind == ui::ControlKind::Shape || c.text.empty()) return FreeTextWindow(child);
+  const bool made = !child.textWindow;
+  if (made) {
+    child.textWindow = CreateWindowExW(0, L"STATIC", L"",
+                                       WS_CHILD | WS_CLIPSIBLINGS | SS_NOPREFIX | SS_LEFT, 0, 0, 0,
+                                       0, w.hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!child.textWindow) return;
+    SetWindowSubclass(child.textWindow, TextWindowProc, 0, 0);
+    SetName(child.textWindow, c.name);
+  }
+  HWND hwnd = child.textWindow;
+  if (made || c.text != child.last.text) SetWindowTextW(hwnd, Wide(c.text).c_str());
+  if (!made && child.synced && SameRect(c.rect, child.last.rect) &&
+      c.visible == child.last.visible)
+    return;
+  const RECT r = PixelRect(c.rect, w.dpi);
+  // Below every control window, as the form's painting is.
+  SetWindowPos(hwnd, HWND_BOTTOM, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOACTIVATE | (c.visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
 void FreeChild(ChildWindow& child) {
+  FreeTextWindow(child);
   if (child.hwnd) {
     ForgetName(child.hwnd);
     DestroyWindow(child.hwnd);
@@ -279,7 +359,13 @@ void ApplyChild(FormWindow& w, size_t index, ChildWindow& child, const ui::Contr
   child.last = c;  // what paint and colour messages read from now on
   HWND hwnd = child.hwnd;
 
-  if (HasText(c.kind) && (first || c.text != old.text)) SetWindowTextW(hwnd, Wide(c.text).c_str());
+  // A control without a caption is known by its accessible name (a drawn
+  // button paints the model's caption, never its window text).
+  const auto windowText = [](const ui::Control& x) {
+    return x.text.empty() && x.kind == ui::ControlKind::Button ? x.accessibleName : x.text;
+  };
+  if (HasText(c.kind) && (first || windowText(c) != windowText(old)))
+    SetWindowTextW(hwnd, Wide(windowText(c)).c_str());
   const bool fontChanged = first || !SameFont(c.font, old.font);
   if (fontChanged)
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c.font, w.dpi)), TRUE);
@@ -488,6 +574,7 @@ void SyncControls(FormWindow& w) {
     ChildWindow& child = w.children[static_cast<int>(i)];
     if (!HasWindow(c)) {
       if (child.hwnd) FreeChild(child);
+      SyncTextWindow(w, child, c);
       if (!child.synced || !SameWindowlessLook(c, child.last)) {
         // Repaint where it was and where it is now; frames of shapes may be
         // a few pixels wide.
@@ -521,6 +608,14 @@ void SyncControls(FormWindow& w) {
     }
   } else {
     InvalidateRgn(w.hwnd, dirty, TRUE);
+    // The text windows show the form's painting of their places.
+    for (const auto& [index, child] : w.children) {
+      if (!child.textWindow || !IsWindowVisible(child.textWindow)) continue;
+      RECT r;
+      GetWindowRect(child.textWindow, &r);
+      MapWindowPoints(HWND_DESKTOP, w.hwnd, reinterpret_cast<POINT*>(&r), 2);
+      if (RectInRegion(dirty, &r)) InvalidateRect(child.textWindow, nullptr, FALSE);
+    }
   }
   DeleteObject(dirty);
   ApplyFocus(w);

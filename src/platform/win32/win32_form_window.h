@@ -46,6 +46,11 @@ struct ChildWindow {
   HBITMAP bitmap = nullptr;          // a picture control's image
   COLORREF pictureBackground = 0;
   std::vector<std::string> listed;  // a combo or list box's entries
+  // A text the form paints (a transparent label, a frame's caption) is
+  // carried by a static window of its own that shows exactly what the form
+  // would show there, so that screen readers and tools that read window
+  // texts find it.
+  HWND textWindow = nullptr;
 };
 
 struct Win32WindowHost::FormWindow {
@@ -82,7 +87,9 @@ FormWindow* FormOf(HWND window);
 bool IsAlive(const FormWindow* w);
 
 // Shapes, frames and transparent labels have no window of their own: the
-// form paints them.
+// form paints them. Those with a text get a text window (ChildWindow::
+// textWindow) that draws the form's own picture of its place, lies below
+// every control window and lets the mouse through to the form.
 bool IsWindowless(const ui::Control& c);
 bool HasWindow(const ui::Control& c);
 

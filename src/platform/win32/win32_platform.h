@@ -16,6 +16,12 @@ class Win32Platform final : public Platform {
   std::optional<std::string> VersionResourceString(const std::string& file,
                                                    const std::string& name) override;
   std::optional<Bytes> OwnRcData(int id) override;
+  // The finishing actions' services (win32_finishing.cpp).
+  std::optional<Bytes> EmbeddedManifest(const std::string& program, size_t maxBytes) override;
+  std::optional<int64_t> BeginSystemChange(const std::string& description, int type) override;
+  bool EndSystemChange(int64_t sequence) override;
+  bool DeleteRestorePoint(int64_t sequence) override;
+  void NotifyAssociationsChanged() override;
   std::optional<std::string> OwnString(int id) override;
   std::string AnsiToUtf8(const Bytes& text) override;
   Bytes Utf8ToAnsi(const std::string& text) override;

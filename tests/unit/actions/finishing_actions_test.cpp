@@ -91,6 +91,133 @@ TEST(OpenProgram, ElevatedStartsItNonElevatedHandsItOn) {
   }
 }
 
+TEST(RequestedExecutionLevel, TheLevelInsideTheElementOnly) {
+  struct Case {
+    const char* manifest;
+    const char* level;
+  };
+  const Case cases[] = {
+      {"<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>", "asInvoker"},
+      {"<RequestedExecutionLevel Level='HighestAvailable'>", "highestAvailable"},
+      {"<requestedExecutionLevel\r\n level=\"requireAdministrator\"/>", "requireAdministrator"},
+      // A word after the element's end is not its level.
+      {"<requestedExecutionLevel level=\"x\"/><!-- asInvoker -->", ""},
+      {"<requestedExecutionLevel level=\"asInvoker", "asInvoker"},  // cut, no ">"
+      {"<assembly><trustInfo/></assembly>", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RequestedExecutionLevel(c.manifest), c.level) << c.manifest;
+}
+
+// The program's manifest decides how it is started: a program that asks for
+// administrator rights (or the highest available) starts with the setup's
+// rights, else it goes to the launcher that started the setup.
+TEST(CheckOpenProgramElevation, TheManifestDecidesHowTheProgramStarts) {
+  const std::string utf16 = std::string("\xFF\xFE") + [] {
+    std::string wide;
+    for (char ch : std::string("<requestedExecutionLevel level=\"requireAdministrator\"/>"))
+      wide += std::string(1, ch) + '\0';
+    return wide;
+  }();
+  struct Case {
+    const char* name;
+    bool elevatedBefore;
+    std::optional<std::string> manifestFile;
+    std::optional<std::string> embedded;
+    const char* level;
+    bool turnedOn;
+  };
+  const Case cases[] = {
+      {"asInvoker file", false, "<requestedExecutionLevel level=\"asInvoker\"/>", std::nullopt,
+       "asInvoker", false},
+      {"requireAdministrator file", false,
+       "<requestedExecutionLevel level=\"requireAdministrator\"/>", std::nullopt,
+       "requireAdministrator", true},
+      {"highestAvailable embedded", false, std::nullopt,
+       "<requestedExecutionLevel level=\"highestAvailable\"/>", "highestAvailable", true},
+      {"a file without a level leaves it to the embedded one", false, "<assembly/>",
+       "<requestedExecutionLevel level=\"requireAdministrator\"/>", "requireAdministrator",
+       true},
+      {"the file wins", false, "<requestedExecutionLevel level=\"asInvoker\"/>",
+       "<requestedExecutionLevel level=\"requireAdministrator\"/>", "asInvoker", false},
+      {"UTF-16 file", false, utf16, std::nullopt, "requireAdministrator", true},
+      {"no manifest", false, std::nullopt, std::nullopt, "", false},
+      {"already elevated", true, "<requestedExecutionLevel level=\"requireAdministrator\"/>",
+       std::nullopt, "requireAdministrator", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Finishing f;
+    f.ctx.CommandLine = "/BS";
+    f.ctx.State.RunElevated = c.elevatedBefore;
+    if (c.manifestFile) f.windows.AddFile("C:\\App\\app.exe.manifest", *c.manifestFile);
+    if (c.embedded) f.windows.embeddedManifests["C:\\APP\\APP.EXE"] = *c.embedded;
+    const ElevationCheck check = CheckOpenProgramElevation(f.ctx);
+    EXPECT_EQ(check.level, c.level);
+    EXPECT_EQ(check.elevated, c.turnedOn);
+    EXPECT_EQ(f.ctx.State.RunElevated, c.elevatedBefore || c.turnedOn);
+    // Vista, started by the launcher, no builder installation: the program
+    // is started by the setup only when elevated.
+    OpenProgram(f.ctx);
+    const bool direct = c.elevatedBefore || c.turnedOn;
+    EXPECT_EQ(f.windows.programsStarted, direct ? Lines{"C:\\App\\app.exe /min"} : Lines{});
+    EXPECT_EQ(f.LauncherFile(), direct ? "" : "C:\\App\\app.exe /min\r\n");
+  }
+}
+
+TEST(CheckOpenProgramElevation, NoProgramNoCheck) {
+  Finishing f;
+  f.ctx.Run.ProgramToOpen = "  ";
+  f.windows.AddFile("C:\\dist\\.manifest", "<requestedExecutionLevel level=\"requireAdministrator\"/>");
+  EXPECT_EQ(CheckOpenProgramElevation(f.ctx).level, "");
+  EXPECT_FALSE(f.ctx.State.RunElevated);
+}
+
+// The launcher file: the program's command line alone, named for the
+// launcher that started the setup; the README is a line of its own after it.
+TEST(LauncherFile, ProgramThenReadmeInTheCallersFile) {
+  struct Case {
+    const char* commandLine;
+    const char* file;
+  };
+  for (const Case& c : {Case{"/BS", "C:\\TEMP\\NYXBSreturn.dat"},
+                        Case{"/IU /BS", "C:\\TEMP\\NYXIUBSreturn.dat"}}) {
+    Finishing f;
+    f.ctx.CommandLine = c.commandLine;
+    f.ctx.Os.MajorVersion = 5;
+    f.windows.AddFile(c.file, "C:\\Old\\stale.exe\r\n");  // an earlier run's
+    OpenProgram(f.ctx);
+    EXPECT_EQ(f.windows.FileContent(c.file), "C:\\App\\app.exe /min\r\n") << c.commandLine;
+  }
+  const std::string readme = "C:\\WINDOWS\\notepad.exe \"C:\\App\\read me.txt\"\r\n";
+  for (bool program : {true, false}) {
+    Finishing f;
+    f.ctx.CommandLine = "/BS";
+    f.windows.AddFile("C:\\TEMP\\NYXBSreturn.dat", "C:\\Old\\stale.exe\r\n");
+    if (program) OpenProgram(f.ctx);
+    OpenReadme(f.ctx);
+    // Without the program's line the README's starts the file: an earlier
+    // run's program is never handed on.
+    EXPECT_EQ(f.LauncherFile(), (program ? "C:\\App\\app.exe /min\r\n" : "") + readme) << program;
+    EXPECT_TRUE(f.windows.programsStarted.empty());
+  }
+}
+
+TEST(RefreshShell, OnlyWhenTheRunAskedForIt) {
+  struct Case {
+    bool force;
+    bool requested;
+    int notices;
+  };
+  for (const Case& c : {Case{true, false, 1}, Case{false, true, 1}, Case{false, false, 0}}) {
+    Finishing f;
+    f.ctx.Settings.ForceShellUpdate = c.force;
+    f.ctx.Flags.ShellRefreshRequest = c.requested;
+    RefreshShell(f.ctx);
+    EXPECT_EQ(f.windows.associationNotices, c.notices) << c.force << c.requested;
+  }
+}
+
 TEST(OpenReadme, ATextFileOpensInNotepad) {
   for (bool elevated : {true, false}) {
     Finishing f;

@@ -439,16 +439,24 @@ TEST(ParseSettings, OpenUrlInstallWithRandom) {
     p.Pass(ParsePass::Full);
     EXPECT_EQ(p.s.OpenUrlInstall, c.expected) << c.line;
   }
-  // With 5, about one run in five keeps the address.
-  int kept = 0;
-  for (uint32_t t = 0; t < 1000; ++t) {
-    Parsed p({"NAME:A"}, Section("MISCELLANEOUS", {"OPENURLINSTALL:http://a/<RANDOM>5"}));
-    p.run.windows.tickCount = t * 7919;
-    p.Pass(ParsePass::Full);
-    kept += !p.s.OpenUrlInstall.empty();
+  // With n, about one run in n keeps the address; the generator is seeded
+  // by the clock, so each seed decides the same way every time.
+  for (int n : {3, 5}) {
+    int kept = 0;
+    for (uint32_t t = 0; t < 1000; ++t) {
+      const std::string line = "OPENURLINSTALL:http://a/<RANDOM>" + std::to_string(n);
+      Parsed p({"NAME:A"}, Section("MISCELLANEOUS", {line}));
+      p.run.windows.tickCount = t * 7919;
+      p.Pass(ParsePass::Full);
+      kept += !p.s.OpenUrlInstall.empty();
+      Parsed again({"NAME:A"}, Section("MISCELLANEOUS", {line}));
+      again.run.windows.tickCount = t * 7919;
+      again.Pass(ParsePass::Full);
+      EXPECT_EQ(again.s.OpenUrlInstall, p.s.OpenUrlInstall) << t;
+    }
+    EXPECT_GT(kept, 1000 / n - 60) << n;
+    EXPECT_LT(kept, 1000 / n + 60) << n;
   }
-  EXPECT_GT(kept, 140);
-  EXPECT_LT(kept, 260);
 }
 
 TEST(ParseSettings, FileTypeAssociations) {

@@ -123,14 +123,112 @@ TEST(RunInstall, TheBuilderKeyMeansNoRestorePointUnlessAskedFor) {
       d.w.AddRegistryKey(RegistryRoot::LocalMachine, "SOFTWARE\\NYX Setup", RegistryView::Bits32);
     EXPECT_EQ(d.Install(), -1);
     EXPECT_EQ(d.ctx.Run.NoRestorePoint, !c.restorePoint) << c.commandLine;
-    // No restore point is made yet, so the log claims no attempt either way.
-    EXPECT_EQ(d.Log().find("Restore Point"), std::string::npos) << c.commandLine;
+    EXPECT_EQ(d.Log().find("Create Restore Point") != std::string::npos, c.restorePoint)
+        << c.commandLine;
+    EXPECT_EQ(d.w.restoreCalls.size(), c.restorePoint ? 2u : 0u) << c.commandLine;
   }
 }
 
-// Steps whose checks are not built write no result of a check: the
-// running-programs check of a patch or upgrade writes nothing, the manifest
-// step only its frame.
+// The restore point is opened before the copy and closed after the programs
+// have run; its failure is logged and the install goes on.
+TEST(RunInstall, RestorePointAroundTheInstallWhateverTheService) {
+  for (bool works : {true, false}) {
+    SCOPED_TRACE(works);
+    Driver d({"a.txt<TO><PROGRAMFOLDER>"}, {"NOSYSTEMRESTORE:1"});
+    d.w.AddFile("C:\\dist\\a.txt", "A");
+    d.ctx.Flags.RestorePointRequested = true;  // Alt+F11 outweighs NOSYSTEMRESTORE:
+    d.w.restoreServiceWorks = works;
+    EXPECT_EQ(d.Install(), -1);
+    EXPECT_EQ(d.w.FileContent("C:\\Program Files\\App\\a.txt"), "A");
+    const Lines calls = works ? Lines{"begin|0|App1.0  Install", "end|41"}
+                              : Lines{"begin|0|App1.0  Install"};
+    EXPECT_EQ(d.w.restoreCalls, calls);
+    EXPECT_EQ(d.ctx.Run.RestorePointSequence, 0) << "nothing is held after the end";
+    const std::string log = d.Log();
+    const std::string t = d.w.now;
+    const std::string created =
+        works ? " - Restore Point created successfully"
+              : " - Restore Point creation failed (okay on pre-XP machines or for non-Admins)";
+    const std::string finalized =
+        works ? " - Restore Point finalization succeeded"
+              : " - Restore Point finalization failed (okay on pre-XP machines or for non-Admins)";
+    const size_t create = log.find(t + " - Create Restore Point: App1.0  Install\r\n" + t + created);
+    const size_t copy = log.find(" - BEGIN Copying Files");
+    const size_t programs = log.find(" - END Processing Run Program items");
+    const size_t finalize = log.find(t + " - Finalize Restore Point: App1.0  Install\r\n" + t +
+                                     finalized + "\r\n\r\n");
+    const size_t complete = log.find("**PROGRAM INSTALLATION COMPLETE!**");
+    ASSERT_NE(create, std::string::npos) << log;
+    ASSERT_NE(finalize, std::string::npos) << log;
+    EXPECT_LT(create, copy);
+    EXPECT_LT(programs, finalize);
+    EXPECT_LT(finalize, complete);
+  }
+}
+
+// A failed copy rolls the install back, and the restore point begun for it
+// is removed.
+TEST(RunInstall, TheRollBackRemovesTheRestorePoint) {
+  Driver d({"missing.txt<TO><PROGRAMFOLDER>"});
+  EXPECT_EQ(d.Install(), 0);
+  EXPECT_EQ(d.w.restoreCalls, (Lines{"begin|0|App1.0  Install", "delete|41"}));
+}
+
+// The program to open: its manifest's level is logged, a missing level is
+// warned about, and a level that needs administrator rights starts it
+// elevated.
+TEST(RunInstall, LogsTheElevationOfTheProgramToOpen) {
+  struct Case {
+    const char* name;
+    const char* manifest;
+    Lines lines;
+    bool elevated;
+  };
+  const std::string warning =
+      " - WARNING: The lack of a requestedExecutionLevel in a manifest signifies that your "
+      "program may not be fully Windows Vista-aware and thus may not operate as expected on "
+      "Vista (or greater OS). It should install fine, but you may want to make sure your program "
+      "operates as you expect it to on Vista.";
+  const Case cases[] = {
+      {"asInvoker", "<requestedExecutionLevel level=\"asInvoker\"/>",
+       {" - OpenProgram's detected requestedExecutionLevel: asInvoker"}, false},
+      {"requireAdministrator", "<requestedExecutionLevel level=\"requireAdministrator\"/>",
+       {" - OpenProgram's detected requestedExecutionLevel: requireAdministrator",
+        " - Because the requestedExecutionLevel specifies needing admin or highestavailable, the "
+        "program has been changed to be run as an elevated admin"},
+       true},
+      {"none", nullptr,
+       {" - OpenProgram's detected requestedExecutionLevel: None detected", "", warning, ""},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Driver d({"a.txt<TO><PROGRAMFOLDER>"}, {"OPENPROGRAM:<PROGRAMFOLDER>\\app.exe /min"});
+    d.w.AddFile("C:\\dist\\a.txt", "A");
+    if (c.manifest) d.w.AddFile("C:\\Program Files\\App\\app.exe.manifest", c.manifest);
+    EXPECT_EQ(d.Install(), -1);
+    std::string expected = " - BEGIN OpenProgram requestedExecutionLevel Processing\r\n";
+    for (const std::string& line : c.lines)
+      expected += (line.empty() ? "" : d.w.now + line) + "\r\n";
+    expected += d.w.now + " - END OpenProgram requestedExecutionLevel Processing\r\n";
+    EXPECT_NE(d.Log().find(expected), std::string::npos) << d.Log();
+    EXPECT_EQ(d.ctx.State.RunElevated, c.elevated);
+  }
+}
+
+// The shell hears of changed associations once, at the end of the install.
+TEST(RunInstall, TellsTheShellAtTheEnd) {
+  for (const char* force : {"FORCESHELLUPDATE:1", "FORCESHELLUPDATE:0"}) {
+    Driver d({"a.txt<TO><PROGRAMFOLDER>"}, {force});
+    d.w.AddFile("C:\\dist\\a.txt", "A");
+    EXPECT_EQ(d.Install(), -1);
+    EXPECT_EQ(d.w.associationNotices, std::string(force) == "FORCESHELLUPDATE:1" ? 1 : 0) << force;
+  }
+}
+
+// The running-programs check of a patch or upgrade writes nothing when no
+// program runs, and without a program to open the manifest step writes only
+// its frame.
 TEST(RunInstall, StepsNotBuiltClaimNoResult) {
   struct Case {
     const char* what;

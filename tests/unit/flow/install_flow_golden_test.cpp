@@ -65,6 +65,7 @@ TEST(InstallFlow, ACompleteInstallWithoutAnyWindowWritesTheWizardsLog) {
   w.version.extendedAvailable = true;
   w.version.servicePackMajor = 1;
   w.runsOn64Bit = true;
+  w.restoreServiceWorks = false;  // as under Wine, which has no restore service
   w.windowsFolder = "C:\\windows";
   w.systemFolder = "C:\\windows\\system32";
   w.sysWow64Folder = "C:\\windows\\syswow64";

@@ -207,6 +207,24 @@ TEST(WizardLoad, FirstScreenTextsByLanguage) {
   EXPECT_EQ(english.form()["cmdGoEnd"].rect.left, 5880);
 }
 
+// Buttons that show a picture only are named for screen readers, in the
+// setup's language.
+TEST(WizardLoad, PictureButtonsCarryTheirNames) {
+  for (Language language : {Language::English, Language::French}) {
+    WizardRun run({"GUITYPE:WIZARD1"}, {}, language);
+    run.Load();
+    const ui::Form& f = run.form();
+    const std::pair<const char*, int> names[] = {{"cmdGoNext", msg::Next},
+                                                 {"cmdGoBack", msg::Back},
+                                                 {"cmdGoEnd", msg::Cancel},
+                                                 {"cmdGoNext2", msg::Next}};
+    for (const auto& [button, message] : names) {
+      EXPECT_EQ(f[button].accessibleName, Message(run.ctx, message)) << button;
+      EXPECT_FALSE(f[button].accessibleName.empty()) << button;
+    }
+  }
+}
+
 TEST(WizardLoad, TitleAndLanguageFonts) {
   struct Case {
     Language language;
@@ -871,6 +889,13 @@ TEST(WizardFinish, OkRunsTheTickedOffersOnceThenEnds) {
        {},
        {"notice Thanks", "readme", "web http://x.test/ when online"}},
       {"restart", {"REBOOT:1", "OPENPROGRAM:app.exe"}, {}, {}, {"restart"}},
+      // A restart request hides the offers: the notice, the restart, then the
+      // web page, in this order.
+      {"restart request with every offer",
+       {"REBOOT:1", "OPENPROGRAM:app.exe", "OPENREADME:r.txt", "OPENURLINSTALL:http://x.test/"},
+       {"MSGONSUCCESSEND:Thanks"},
+       {},
+       {"notice Thanks", "restart", "web http://x.test/ when online"}},
       {"restart postponed", {"REBOOT:1"}, {}, {"chkReboot"}, {}},
   };
   for (const Case& c : cases) {
