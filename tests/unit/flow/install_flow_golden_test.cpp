@@ -4,6 +4,7 @@
 // golden file).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -89,6 +90,7 @@ TEST(InstallFlow, ACompleteInstallWithoutAnyWindowWritesTheWizardsLog) {
   w.AddFile("C:\\dist\\readme.txt", "read me");
   w.AddFile("C:\\dist\\setup.exe", std::string(200 * 1024, 'x'));  // copied as nyxexec.dat
   w.SetCurrentFolder("C:\\dist");
+  w.rcData[16] = "MZ updater stand-in";  // every built setup carries the internet updater
 
   RunContext& ctx = run.ctx;
   WireSectionReaders(ctx);  // as setup.exe wires it
@@ -103,7 +105,12 @@ TEST(InstallFlow, ACompleteInstallWithoutAnyWindowWritesTheWizardsLog) {
 
   EXPECT_TRUE(run.host.shown.empty()) << "no window was involved";
   EXPECT_EQ(w.FileContent("C:\\Wizard Target\\Wizard App\\app.exe"), "MZ wizard app");
-  const std::string golden = ReadText(NYX_SOURCE_DIR "/tests/golden/wizard_install.log");
+  const std::string goldenPath = NYX_SOURCE_DIR "/tests/golden/wizard_install.log";
+  // NYX_UPDATE_GOLDEN=1 writes the log as it now is, to review in the diff.
+  if (std::getenv("NYX_UPDATE_GOLDEN"))
+    std::ofstream(goldenPath, std::ios::binary)
+        << Masked(w.FileContent("C:\\dist\\Install Log-WizardApp.txt"));
+  const std::string golden = ReadText(goldenPath);
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(Masked(w.FileContent("C:\\dist\\Install Log-WizardApp.txt")), golden);
 }
