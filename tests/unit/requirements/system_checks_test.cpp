@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "core/os_info.h"
 #include "core/settings_parser.h"
+#include "engine/uninstall_support.h"
 #include "fake/computer_profiles.h"
 #include "fake/test_context.h"
 #include "fake/windows_profiles.h"
@@ -366,6 +367,19 @@ TEST(PerUserDecision, WhoTheInstallIsForAndItsBaseFolder) {
     };
   };
   const auto nothing = [](test::FakeWindows&) {};
+  // The earlier version "Old 1.0" installed in C:\Old for all users.
+  const auto earlier = [](bool writable) {
+    return [writable](test::FakeWindows& w) {
+      w.AddFolder("C:\\Old");
+      w.AddFile("C:\\Old\\NYXun.dat", "<PROGRAMINFO>\r\n</PROGRAMINFO>\r\n");
+      w.AddRegistryString(RegistryRoot::LocalMachine,
+                          "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Old 1.0",
+                          "UninstallString",
+                          MakeUninstallString("C:\\Old\\Uninstall.exe", "C:\\Old\\NYXun.dat"));
+      if (!writable) w.MakeFolderReadOnly("C:\\Old");
+    };
+  };
+  const Lines upgrade = {"TYPE:APPWITHUPGRADE", "UPGRADETHIS:Old 1.0"};
   const Lines allow = {"ALLOWNONADMIN:1"};
   const auto user = InstallRights::CurrentUser, all = InstallRights::AllUsers;
   const DecisionCase cases[] = {
@@ -409,6 +423,10 @@ TEST(PerUserDecision, WhoTheInstallIsForAndItsBaseFolder) {
        {"<REGISTRY>", "CREATEKEY:HKEY_CURRENT_USER\\Software\\App",
         "DELETEKEY:HKEY_LOCAL_MACHINE\\Software\\App", "</REGISTRY>"},
        nothing, I, true},
+      {"an earlier version he may write to", Windows::Win7Sp1, false, upgrade, allow, {},
+       earlier(true), I, false, user, "C:\\Program Files", "C:\\Program Files"},
+      {"an earlier version he may not write to", Windows::Win7Sp1, false, upgrade, allow, {},
+       earlier(false), I, true},
       {"links move to his own locations", Windows::Win7Sp1, false, {}, allow,
        {"<LINKS>", "<PROGRAMFOLDER>\\app.exe<LOCATION>DESKTOPALL<NAME>App", "</LINKS>"}, nothing,
        I, false, user, "C:\\Program Files", "C:\\Program Files", {1}},
