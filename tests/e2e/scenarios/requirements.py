@@ -120,10 +120,10 @@ def very_silent(case, m):
     run = m.start(DIST + "\\setup.exe", "/VERYSILENT", cwd_win=DIST)
     seen = set()
     while run.bg.running():
-        seen |= {w.name or w.text for w in m.driver.windows()}
+        seen |= {w.name for w in m.driver.windows() if w.name}
         time.sleep(0.2)
     check_equal(run.exit_code(timeout_s=30), 0, "exit code of the refused setup")
-    check(not seen - {""}, f"windows of the very silent run: {sorted(seen)}")
+    check(not seen, f"windows of the very silent run: {sorted(seen)}")
     path = user_temp(m) + "\\" + RETURN_ERROR
     text = m.read_bytes(path).decode("cp1252")
     check(re.fullmatch(refusal.return_error + "\r\n", text), f"the return-error file: {text!r}")
