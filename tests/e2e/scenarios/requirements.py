@@ -1,14 +1,15 @@
 """Computers a definition refuses, with the real setup.exe:
 
-- a definition that asks for more memory than the machine has, and one that
-  excludes the running Windows (ALL64BIT: the x64 build runs on 64-bit
-  Windows): the notice names the reason, OK ends the run with exit code 0,
-  and the prefix is as it was before (nothing installed, nothing left);
+- a definition that asks for more memory than the machine has, and ones
+  that exclude the running Windows (the prefix plays Windows 7 SP1, 64-bit:
+  by its version token, and by ALL64BIT): the notice names the reason, OK
+  ends the run with exit code 0, and the prefix is as it was before
+  (nothing installed, nothing left);
 - the same two very silently, as an upgrade setup that a calling program
   starts: no window at all, the reason in the return-error file of the
   temporary folder, and nothing else changed;
 - a definition that does not allow Windows versions newer than it knows
-  (NOLIMITOS:0) on the prefix's Windows 10: the notice, then the plain
+  (NOLIMITOS:0) on the prefix set to Windows 10: the notice, then the plain
   "Error" box.
 """
 import re
@@ -45,14 +46,17 @@ class Refusal:
     notice: str               # a pattern of the whole notice text
     return_error: str         # a pattern of the whole return-error text
     boxes: list = field(default_factory=list)  # texts of "Error" boxes after the notice
+    windows: str = ""         # the Windows version the prefix plays (winecfg), when not its own
 
 
 REFUSALS = {
     "more-memory-than-the-machine": Refusal(["RAM:1024G"], MEMORY_NOTICE, MEMORY_RETURN),
-    "excluded-windows": Refusal(["NOINSTALLOS:XPSP2, ALL64BIT"], re.escape(NOT_COMPATIBLE),
+    "excluded-windows": Refusal(["NOINSTALLOS:XPSP2, 7SP1"], re.escape(NOT_COMPATIBLE),
                                 re.escape(UNSUPPORTED)),
+    "excluded-64-bit-windows": Refusal(["NOINSTALLOS:VISTA, ALL64BIT"],
+                                       re.escape(NOT_COMPATIBLE), re.escape(UNSUPPORTED)),
     "newer-windows-than-allowed": Refusal(["NOLIMITOS:0"], re.escape(NOT_COMPATIBLE),
-                                          re.escape(UNSUPPORTED), [NEWER_WINDOWS]),
+                                          re.escape(UNSUPPORTED), [NEWER_WINDOWS], "win10"),
 }
 
 
@@ -86,6 +90,8 @@ def check_nothing_changed(m, before, but=()):
 def interactive(case, m):
     refusal = REFUSALS[case]
     distribution(m, "Application", refusal.requirements)
+    if refusal.windows:
+        m.must("winecfg", "-v", refusal.windows)
     before = snapshot.take(m)
     run = m.start(DIST + "\\setup.exe", cwd_win=DIST)
     notice = wait_named(m, "Notice1", run, 60)
@@ -128,7 +134,7 @@ def very_silent(case, m):
     text = m.read_bytes(path).decode("cp1252")
     check(re.fullmatch(refusal.return_error + "\r\n", text), f"the return-error file: {text!r}")
     check_nothing_changed(m, before, [snapshot.Churn(
-        r"users\\[^\\]+\\(AppData\\Local\\)?Temp\\nyxreturnerror\.dat",
+        r"C:\\users\\[^\\]+\\(AppData\\Local\\)?Temp\\nyxreturnerror\.dat",
         "the return error the calling program reads")])
 
 
