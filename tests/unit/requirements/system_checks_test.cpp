@@ -261,6 +261,17 @@ TEST(StartupChecks, WindowsThatCannotBeReadOrTheItaniumAreRefused) {
   }
 }
 
+// What Windows does not tell never refuses the computer.
+TEST(StartupChecks, UnknownFactsPass) {
+  CheckRun r(Windows::Win7Sp1, Shortage::None, {},
+             {"RAM:64G", "CPU:9G", "VIDEORES:4096x4096", "VIDEOBIT:48"});
+  r.w.memory = std::nullopt;
+  r.w.display = std::nullopt;
+  r.w.displayBits = std::nullopt;
+  EXPECT_EQ(r.Ends([&] { RunStartupChecks(r.ctx); }), -1);  // and no processor speed either
+  EXPECT_TRUE(r.run.NoticeTexts().empty());
+}
+
 TEST(StartupChecks, A64BitInstallNeedsWorkingRedirection) {
   for (bool works : {true, false}) {
     CheckRun r(Windows::Win7Sp1, Shortage::None, {"INSTALLAS64BIT:1"}, {}, "",
