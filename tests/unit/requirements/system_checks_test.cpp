@@ -261,6 +261,32 @@ TEST(StartupChecks, WindowsThatCannotBeReadOrTheItaniumAreRefused) {
   }
 }
 
+// A custom prerequisite's own Windows exclusions refuse the computer as
+// NOINSTALLOS: of the definition does.
+TEST(StartupChecks, PrerequisitesAddTheirWindowsExclusions) {
+  struct Case {
+    Windows windows;
+    std::string commandLine;
+    bool refused;
+  };
+  const Case cases[] = {{Windows::XpSp2, "", true},
+                        {Windows::VistaSp1, "", true},
+                        {Windows::XpSp3, "", false},
+                        {Windows::XpSp2, "/BYPASSCHECKS", false}};
+  for (const Case& c : cases) {
+    CheckRun r(c.windows, Shortage::None, {},
+               {"NOINSTALLOS:VISTA", "CUSTOMPREREQUISITE: Runtime", "NOINSTALLOS:XPSP2",
+                "/CUSTOMPREREQUISITE"},
+               c.commandLine);
+    WireSectionReaders(r.ctx);  // as setup.exe wires it
+    ParseSettings(r.ctx, ParsePass::Early);
+    ASSERT_EQ(r.ctx.Settings.Prerequisites.size(), 1u);
+    EXPECT_EQ(r.Ends([&] { RunStartupChecks(r.ctx); }), c.refused ? 0 : -1)
+        << test::ProfileOf(c.windows).name << " " << c.commandLine;
+    EXPECT_EQ(r.ctx.Settings.NoInstall, "VISTA") << "the definition's own list stays as read";
+  }
+}
+
 // What Windows does not tell never refuses the computer.
 TEST(StartupChecks, UnknownFactsPass) {
   CheckRun r(Windows::Win7Sp1, Shortage::None, {},
