@@ -371,10 +371,6 @@ struct RunContext {
   // What the main window's load and Install Now call that lives in
   // subsystems not built yet; an unset hook does nothing.
   struct InstallWindowHooks {
-    // The computer checks and preparations before the folders are chosen
-    // (Windows version, rights, memory, processor, display, ...). A failing
-    // check shows its message and ends the run.
-    std::function<void(RunContext&)> CheckComputer;
     // Called after the custom prerequisites were checked and handled, once
     // the folders are known (not with "/BYPASSCHECKS").
     std::function<void(RunContext&)> CheckPrerequisites;

@@ -1,7 +1,6 @@
 #include "flow/install_flow.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -17,16 +16,15 @@
 #include "core/messages.h"
 #include "core/settings_parser.h"
 #include "core/shutdown.h"
-#include "core/system_facts.h"
 #include "engine/backups.h"
 #include "engine/file_routines.h"
 #include "engine/uninstall_support.h"
 #include "engine/upgrade_keep.h"
 #include "engine/folders.h"
 #include "flow/install_driver.h"
+#include "requirements/system_checks.h"
 #include "engine/install_failure.h"
 #include "requirements/prerequisites.h"
-#include "requirements/updater_preparation.h"
 
 namespace nyx {
 
@@ -101,17 +99,6 @@ bool AdministratorMode(const RunContext& ctx) {
   return ctx.State.InstallRights != InstallRights::CurrentUser;
 }
 
-// The base folder under which the default folder is made; empty when none.
-std::string BaseFolder(RunContext& ctx) {
-  const std::string& initial = ctx.Settings.InitialBasePath;
-  const bool initialExists = !Trim(initial).empty() && ctx.platform.FolderExists(initial);
-  const std::string& programFiles = ctx.Folders.ProgramFilesFolder;
-  if (AdministratorMode(ctx)) return initialExists ? initial : programFiles;
-  if (initialExists && (programFiles.empty() || !Contains(Upper(initial), Upper(programFiles))))
-    return initial;
-  return ctx.State.PerUserBaseFolder;
-}
-
 bool SameFolder(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
 
 void CreateFolderOrFail(RunContext& ctx, const std::string& path) {
@@ -147,18 +134,6 @@ bool CanCreateHere(RunContext& ctx, const std::string& path) {
   ctx.platform.RemoveFolder(target);
   return true;
 }
-
-// "500M" -> 500 and 'M'; no unit letter reads as bytes.
-std::pair<double, char> SizeParts(const std::string& text) {
-  const std::string t = Upper(Trim(text));
-  char* end = nullptr;
-  const double value = std::strtod(t.c_str(), &end);
-  const std::string rest = Trim(end ? std::string(end) : std::string());
-  const char unit = rest.empty() ? 'B' : rest[0];
-  return {value, unit};
-}
-
-bool SmallUnit(char unit) { return unit == 'B' || unit == 'K'; }
 
 // The end of a cancelled install: the window's last step, the notice, the end.
 [[noreturn]] void EndCancelled(RunContext& ctx, const std::function<void()>& beforeNotice) {
@@ -225,10 +200,7 @@ void InstallFlow::LoadSteps() {
   InstallState& s = ctx.State;
   s.NYXVersion = SetupBuilderVersion(ctx);
   s.InitCurrentDir = WithoutTrailingBackslash(ctx.SetupFolder);
-  if (ctx.installWindowHooks.CheckComputer) ctx.installWindowHooks.CheckComputer(ctx);
-  // The internet updater's working copy, which the offer of a missing
-  // component needs; a setup without the updater goes on without it.
-  PrepareUpdater(ctx);
+  RunStartupChecks(ctx);
 
   // The folders the definition's keys depend on, then the keys once more.
   ResolveProgramFilesFolders(ctx);
@@ -244,10 +216,12 @@ void InstallFlow::LoadSteps() {
   }
 
   const SetupSettings& set = ctx.Settings;
-  const std::string base = BaseFolder(ctx);
-  // The command line's link scope is applied to each install attempt's
-  // links; the scope box is offered for the scope the links then have.
+  // The link scope of the load is applied to each install attempt's links:
+  // a non-administrator's install moves them to his own locations, the
+  // command line may move an administrator's; the scope box is offered for
+  // the scope the links then have.
   s.LoadLinkScopeSwitches.clear();
+  const std::string base = DecideBaseFolder(ctx);
   if (AdministratorMode(ctx)) {
     if (HasSwitch(ctx.CommandLine, Switch::CurrentUser)) s.LoadLinkScopeSwitches.push_back(1);
     if (HasSwitch(ctx.CommandLine, Switch::AllUsers)) s.LoadLinkScopeSwitches.push_back(2);
@@ -541,44 +515,6 @@ InstallSteps InstallSteps::Of(InstallFlow& flow, BusyWindow window) {
   };
   s.cleanUp = [&flow](RunContext&) { flow.CleanUp(); };
   return s;
-}
-
-// --- disk space ---------------------------------------------------------------------
-
-int DiskCheck(const std::string& requirement, const std::string& freeText) {
-  if (freeText.empty() || freeText == "0B" || freeText[0] == '-') return -1;
-  auto [free, freeUnit] = SizeParts(freeText);
-  auto [needed, neededUnit] = SizeParts(requirement);
-  if (SmallUnit(freeUnit)) return 0;
-  if (SmallUnit(neededUnit)) return 1;
-  if (neededUnit == 'M' && freeUnit == 'G') {
-    if (needed < 1000) return 1;
-    needed = std::nearbyint(needed / 100) / 10;  // one decimal, halves to the even digit
-  } else if (neededUnit == 'G' && freeUnit == 'M') {
-    return 0;
-  }
-  return needed < free ? 1 : 0;
-}
-
-bool CheckDiskSpace(RunContext& ctx) {
-  const std::string needed = Trim(ctx.Settings.Hd);
-  const std::string& path = ctx.State.ProgramPath;
-  if (needed.empty() || path.empty()) return false;
-  const auto freeBytes = ctx.platform.DiskFreeBytes(path.substr(0, 1) + ":\\");
-  const std::string free = SizeText(freeBytes.value_or(0));
-  if (DiskCheck(needed, free) != 0) return false;
-  const std::string notice =
-      ctx.Language == Language::English
-          ? "Error: The drive you selected does not have enough disk space to install this "
-            "program. This program requires " +
-                needed + "B of space.  The drive you selected has " + free +
-                "B of space. Please select a different drive."
-          : Message(ctx, msg::RequirementMissing) + " " + needed + "B HD disk space.";
-  TellUser(ctx, notice,
-           "Not enough disk space to install. " + needed +
-               "B of space is required, but your default drive only has " + free + "B of space.");
-  if (IsSilent(ctx.SilentLevel)) EndSetup(ctx);
-  return true;
 }
 
 // --- link scope and busy time ---------------------------------------------------------

@@ -148,13 +148,6 @@ struct InstallSteps {
   static InstallSteps Of(InstallFlow& flow, BusyWindow window);
 };
 
-// The HD: requirement against the free space of ProgramPath's drive. True
-// when the space is too little, after the message (a silent run ends).
-bool CheckDiskSpace(RunContext& ctx);
-// 1 enough space, 0 too little, -1 unknown (counts as enough); the free
-// space as SizeText writes it.
-int DiskCheck(const std::string& requirement, const std::string& freeText);
-
 // 0 keep the links, 1 move them to the current user, 2 to all users.
 int LinkScopeSwitchMode(const RunContext& ctx);
 

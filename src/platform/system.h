@@ -103,6 +103,8 @@ class SystemServices {
   // value below 2).
   virtual std::optional<int> DisplayBitsPerPixel() = 0;
   virtual std::optional<MemoryStatus> PhysicalMemory() = 0;
+  // A variable of the process environment; nullopt when it is not set.
+  virtual std::optional<std::string> EnvironmentVariable(const std::string& name) = 0;
   // The system's own description of a Windows error number, without the
   // line end; "Windows error " & number when the system has none.
   virtual std::string ErrorText(uint32_t number) = 0;

@@ -60,6 +60,12 @@ void FakeWindows::AddFolder(const std::string& path) {
     folders_.insert(Key(f));
 }
 
+std::optional<std::string> FakeWindows::EnvironmentVariable(const std::string& name) {
+  const auto found = environment.find(Upper(name));
+  if (found == environment.end()) return std::nullopt;
+  return found->second;
+}
+
 std::string FakeWindows::ErrorText(uint32_t number) {
   static const std::map<uint32_t, std::string> kTexts = {
       {2, "The system cannot find the file specified."},

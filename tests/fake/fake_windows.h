@@ -53,6 +53,7 @@ class FakeWindows : public Platform {
   std::optional<DisplaySize> display = DisplaySize{1024, 768};
   std::optional<int> displayBits = 32;
   std::optional<MemoryStatus> memory = MemoryStatus{2ull << 30, 1ull << 30};
+  std::map<std::string, std::string> environment;  // by upper-cased name
   std::string now = "12/12/2026 10:00:00 PM";
   std::map<std::string, FixedVersion> fileVersions;  // by upper-cased path
   // Answers of RunAndWait and CallDllEntryPoint, by command line / path.
@@ -207,6 +208,7 @@ class FakeWindows : public Platform {
                                   uint32_t timeoutMs) override;
   std::string NowText() override { return now; }
   std::optional<bool> IsAdministrator() override { return administrator; }
+  std::optional<std::string> EnvironmentVariable(const std::string& name) override;
   std::optional<DisplaySize> PrimaryDisplaySize() override { return display; }
   std::optional<int> DisplayBitsPerPixel() override { return displayBits; }
   std::optional<MemoryStatus> PhysicalMemory() override { return memory; }

@@ -326,6 +326,16 @@ std::optional<bool> Win32Platform::IsAdministrator() {
   return member;
 }
 
+std::optional<std::string> Win32Platform::EnvironmentVariable(const std::string& name) {
+  const std::wstring wide = Wide(name);
+  const DWORD size = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::vector<wchar_t> value(size);
+  const DWORD length = GetEnvironmentVariableW(wide.c_str(), value.data(), size);
+  if (length == 0 || length >= size) return std::nullopt;
+  return Utf8(value.data(), length);
+}
+
 std::optional<DisplaySize> Win32Platform::PrimaryDisplaySize() {
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);

@@ -98,6 +98,7 @@ class Win32Platform final : public Platform {
   uint32_t TickCount() override;
   std::string NowText() override;
   std::optional<bool> IsAdministrator() override;
+  std::optional<std::string> EnvironmentVariable(const std::string& name) override;
   std::optional<DisplaySize> PrimaryDisplaySize() override;
   std::optional<int> DisplayBitsPerPixel() override;
   std::optional<MemoryStatus> PhysicalMemory() override;

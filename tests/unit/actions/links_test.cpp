@@ -56,6 +56,7 @@ struct LinkRun {
     BuildSectionIndex(ctx.Definition);
     ctx.SetupFolder = "C:\\dist";
     ctx.Os.PlatformId = 2;
+    ctx.Os.MajorVersion = 5;  // a Windows the load's checks accept
     ctx.Language = Language::English;
     ctx.Folders.WindowsFolder = "C:\\WINDOWS";
     ctx.Folders.SystemFolder = "C:\\WINDOWS\\system32";
@@ -88,6 +89,17 @@ struct LinkRun {
     w.AddFile(ctx.State.OldUninstallFile,
               "<PROGRAMINFO>\r\nREMPROGFOLDER:0\r\n</PROGRAMINFO>\r\n"
               "*****END OF UNINSTALL DEFINITION FILE FOR Old*****\r\n");
+  }
+
+  // A user without administrator rights, whom the definition lets install
+  // for himself.
+  void PlayNonAdministrator() {
+    ctx.Definition.Lines.insert(ctx.Definition.Lines.end(),
+                                {"<PREREQUISITES>", "ALLOWNONADMIN:1", "</PREREQUISITES>"});
+    BuildSectionIndex(ctx.Definition);
+    ParseSettings(ctx, ParsePass::Early);
+    ctx.Os.IsNt = true;
+    w.administrator = false;
   }
 
   // The main window's load; returns the exit code when it ends the run.
@@ -577,10 +589,10 @@ TEST(CheckLinkScope, FindsTheScopeOrEndsTheRun) {
       links.push_back("<PROGRAMFOLDER>\\app.exe<LOCATION>" + l + "<NAME>A");
     LinkRun r(links, {"SHOWLINKCHANGEOPTION:1"});
     r.ctx.CommandLine = c.commandLine;
-    r.ctx.State.InstallRights =
-        c.installRights == 2 ? InstallRights::CurrentUser : InstallRights::AllUsers;
-    if (c.installRights == 2) r.ctx.State.PerUserBaseFolder = "C:\\Users\\me";
+    if (c.installRights == 2) r.PlayNonAdministrator();
     const int exit = r.Load();
+    EXPECT_EQ(r.ctx.State.InstallRights,
+              c.installRights == 2 ? InstallRights::CurrentUser : InstallRights::AllUsers);
     if (c.scope) {
       EXPECT_EQ(exit, -1);
       EXPECT_EQ(r.ctx.State.Links, *c.scope);

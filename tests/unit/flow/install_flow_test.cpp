@@ -13,6 +13,7 @@
 #include "fake/test_context.h"
 #include "core/messages.h"
 #include "core/settings_parser.h"
+#include "requirements/system_checks.h"
 
 namespace nyx {
 namespace {
@@ -51,6 +52,7 @@ struct Confirmation {
     ctx.Folders.TempFolder = "C:\\TEMP";
     ctx.Folders.ProgramFilesFolder = "C:\\Program Files";
     ctx.Os.PlatformId = 2;
+    ctx.Os.MajorVersion = 5;  // a Windows the load's checks accept
     ctx.Language = Language::English;
     WireSectionReaders(ctx);  // as setup.exe wires it
     ParseSettings(ctx, ParsePass::Full);
@@ -416,6 +418,7 @@ TEST(InstallFlow, ARetryStartsFromFreshStateAndItsRollBackKeepsTheUsersFile) {
   BuildSectionIndex(ctx.Definition);
   ctx.SetupFolder = "C:\\dist";
   ctx.Os.PlatformId = 2;
+  ctx.Os.MajorVersion = 5;  // a Windows the load's checks accept
   ctx.Language = Language::English;
   ctx.Folders.WindowsFolder = "C:\\WINDOWS";
   ctx.Folders.SystemFolder = "C:\\WINDOWS\\system32";

@@ -89,7 +89,9 @@ struct DemoSetup : test::TestRun {
                               "C:\\Program Files", RegistryView::Bits64);
     ctx.SetupFolder = kDist;
     ctx.Os.PlatformId = 2;
+    ctx.Os.MajorVersion = 5;  // a Windows the load's checks accept
     ctx.Os.Is64Bit = true;
+    windows.runsOn64Bit = true;
     ctx.Language = Language::English;
     ctx.Folders.WindowsFolder = "C:\\WINDOWS";
     ctx.Folders.SystemFolder = "C:\\WINDOWS\\system32";

@@ -42,6 +42,7 @@ struct ClassicRun : TestRun {
     ctx.SetupFolder = "C:\\dist\\";
     ctx.Language = languageBase;
     ctx.Os.PlatformId = 2;
+    ctx.Os.MajorVersion = 5;  // a Windows the load's checks accept
     if (programFiles) {
       windows.specialFolders[0x26] = "C:\\Program Files";
       windows.AddFolder("C:\\Program Files\\Common");
@@ -76,6 +77,22 @@ struct ClassicRun : TestRun {
     };
     s.showSuccess = [this](RunContext&) { calls.push_back("success"); };
     return s;
+  }
+
+  // A user without administrator rights, whom the definition lets install
+  // for himself; his own base folder is `perUser` (the program files folder
+  // when he may write there).
+  void PlayNonAdministrator(const std::string& perUser) {
+    ctx.Definition.Lines.insert(ctx.Definition.Lines.end(),
+                                {"<PREREQUISITES>", "ALLOWNONADMIN:1", "</PREREQUISITES>"});
+    BuildSectionIndex(ctx.Definition);
+    ctx.Settings.AllowNonAdmin = true;  // as the start-up's parser pass read it
+    ctx.Os.IsNt = true;
+    windows.administrator = false;
+    if (perUser == "C:\\Program Files") return;
+    windows.MakeFolderReadOnly("C:\\Program Files");
+    windows.specialFolders[0x1A] = perUser;
+    windows.AddFolder(perUser);
   }
 
   ui::Form& form() { return window->form(); }
@@ -136,9 +153,10 @@ TEST(InstallWindow, BaseFolderAndExistingDefault) {
   for (const auto& c : cases) {
     ClassicRun run(c.extra);
     for (const auto& f : c.existing) run.windows.AddFolder(f);
-    run.ctx.State.InstallRights = c.rights;
-    run.ctx.State.PerUserBaseFolder = c.perUser;
+    if (c.rights == InstallRights::CurrentUser) run.PlayNonAdministrator(c.perUser);
     run.Load();
+    EXPECT_EQ(run.ctx.State.InstallRights, c.rights) << c.name;
+    EXPECT_EQ(run.ctx.State.PerUserBaseFolder, c.perUser) << c.name;
     EXPECT_EQ(run.ctx.State.progpath, c.progpath) << c.name;
     EXPECT_EQ(run.ctx.State.DefaultFolderExisted, c.dlpath == "true") << c.name;
     EXPECT_EQ(run.form()["Text1"].text, c.text) << c.name;
@@ -456,9 +474,9 @@ TEST(InstallWindow, FolderTextChanges) {
   for (const auto& c : cases) {
     ClassicRun run({}, Language::English,
                    Section("GUI", {"MSGONFOLDERCHANGE:" + c.messageOnChange}));
-    run.ctx.State.InstallRights = c.rights;
-    run.ctx.State.PerUserBaseFolder = "C:\\Program Files";
+    if (c.rights == InstallRights::CurrentUser) run.PlayNonAdministrator("C:\\Program Files");
     run.Load();
+    EXPECT_EQ(run.ctx.State.InstallRights, c.rights) << c.name;
     EXPECT_FALSE(run.form()["cmdRestoreDefaults"].visible) << c.name;
     run.Type("C:\\Program Files\\App");  // the default itself: nothing
     EXPECT_TRUE(run.NoticeTexts().empty()) << c.name;
@@ -675,9 +693,6 @@ TEST(InstallWindow, HooksRunInTheirPlaces) {
     ClassicRun run;
     run.ctx.CommandLine = commandLine;
     std::vector<std::string> hooks;
-    run.ctx.installWindowHooks.CheckComputer = [&](RunContext& c) {
-      hooks.push_back("computer " + c.Folders.ProgramFilesFolder);
-    };
     run.ctx.installWindowHooks.CheckPrerequisites = [&](RunContext& c) {
       hooks.push_back("prerequisites " + c.Folders.ProgramFilesFolder);
     };
@@ -686,7 +701,7 @@ TEST(InstallWindow, HooksRunInTheirPlaces) {
     };
     run.Load();
     run.InstallNow();
-    Lines expected = {"computer "};
+    Lines expected;
     if (commandLine.empty()) expected.push_back("prerequisites C:\\Program Files");
     expected.push_back("already installed");
     EXPECT_EQ(hooks, expected) << commandLine;
