@@ -568,7 +568,9 @@ void PreinstallUpgrade(RunContext& ctx) {
                   "is not removed",
                   kOldNotRemovedNotice, kOldNotRemovedReturnError);
   const auto exitCode = ctx.platform.RunAndWait(command);
-  if (!exitCode || *exitCode == 2)
+  // 2: the removal failed; 1602: it was declined (an uninstaller that asked
+  // although told not to, or whose elevation the user refused).
+  if (!exitCode || *exitCode == 2 || *exitCode == 1602)
     UpgradeFailed(ctx,
                   " - CRITICAL ERROR: The OLD version could NOT be removed - the uninstall either "
                   "could not be started or it failed!",
