@@ -568,8 +568,7 @@ void PreinstallUpgrade(RunContext& ctx) {
                   "is not removed",
                   kOldNotRemovedNotice, kOldNotRemovedReturnError);
   const auto exitCode = ctx.platform.RunAndWait(command);
-  // 2: the removal failed; 1602: it was declined (an uninstaller that asked
-  // although told not to, or whose elevation the user refused).
+  // 2: the removal failed; 1602: the user declined it.
   if (!exitCode || *exitCode == 2 || *exitCode == 1602)
     UpgradeFailed(ctx,
                   " - CRITICAL ERROR: The OLD version could NOT be removed - the uninstall either "

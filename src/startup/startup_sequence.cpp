@@ -91,6 +91,11 @@ void PrepareAnimationSupport(RunContext& ctx) {
     flags.AnimationUnavailable = true;
     return;
   }
+  // A quiet run shows no picture, and starts no program it does not need.
+  if (ctx.Quiet) {
+    flags.AnimationUnavailable = flags.AnimationOff = true;
+    return;
+  }
   Platform& p = ctx.platform;
   const std::string& system = ctx.Folders.SystemFolder;
   const std::string beside =
@@ -191,7 +196,8 @@ std::string AnimationPicturePath(const RunContext& ctx) {
 }
 
 std::string SetupMutexName(const SetupSettings& settings) {
-  return "NYXSetup-" + Upper(settings.ProgramFileStem);
+  // The early pass has read the name but not yet made its file stem.
+  return "NYXSetup-" + Upper(MakeProgramFileStem(Trim(settings.Name)));
 }
 
 void RunDiagnostic(RunContext& ctx) {

@@ -134,7 +134,7 @@ TEST(ConfirmInstallFolder, FolderThatCannotBeCreatedEndsWithMessage37) {
   Confirmation r;
   r.w.AddFolder("C:\\Locked");
   r.w.MakeFolderReadOnly("C:\\Locked");
-  EXPECT_EQ(r.run.ExpectExit([&] { r.Confirm("C:\\Locked\\App"); }), 0);
+  EXPECT_EQ(r.run.ExpectExit([&] { r.Confirm("C:\\Locked\\App"); }), 1603);
   EXPECT_EQ(r.questions, 1);
   EXPECT_EQ(r.run.NoticeTexts(), Lines{Message(r.ctx, msg::InstallFailed)});
   EXPECT_FALSE(r.w.FolderExists("C:\\Locked\\App"));
@@ -183,7 +183,7 @@ TEST(DiskSpace, TooLittleSpaceGoesBackOrEndsASilentRun) {
     r.ctx.SilentLevel = c.silentLevel;
     bool confirmed = true;
     const int exit = r.run.ExpectExit([&] { confirmed = r.Confirm("C:\\Program Files\\App"); });
-    EXPECT_EQ(exit == 0, c.ends) << c.silentLevel;
+    EXPECT_EQ(exit == 1603, c.ends) << c.silentLevel;
     if (!c.ends) {
       EXPECT_FALSE(confirmed);
     }
@@ -252,7 +252,7 @@ TEST(ConfirmInstallFolder, UpgradeMayNotLandInTheOldFolderThatStays) {
     r.ctx.SilentLevel = c.silentLevel;
     bool confirmed = false;
     const int exit = r.run.ExpectExit([&] { confirmed = r.Confirm(c.folder); });
-    EXPECT_EQ(exit == 0, c.ends);
+    EXPECT_EQ(exit == 1603, c.ends);
     if (!c.ends) {
       EXPECT_EQ(confirmed, !c.refused);
     }
@@ -329,7 +329,7 @@ TEST(InstallRun, AnErrorInsideRollsBackAndEndsWithMessage37) {
       if (r.w.HasFile("C:\\Program Files\\App\\a.txt")) throw std::runtime_error("bar broke");
     };
     uint32_t elapsed = 0;
-    EXPECT_EQ(r.run.ExpectExit([&] { r.flow.Run(elapsed); }), 0);
+    EXPECT_EQ(r.run.ExpectExit([&] { r.flow.Run(elapsed); }), 1603);
     EXPECT_FALSE(r.w.HasFile("C:\\Program Files\\App\\a.txt")) << "rolled back";
     EXPECT_FALSE(r.w.FolderExists("C:\\Program Files\\App")) << "the made folder goes too";
     const std::string log = r.Log();
@@ -439,7 +439,7 @@ TEST(InstallFlow, ARetryStartsFromFreshStateAndItsRollBackKeepsTheUsersFile) {
 
   flow.Load();  // the window computes its defaults anew
   ASSERT_TRUE(flow.ConfirmFolder("C:\\Two"));
-  EXPECT_EQ(run.ExpectExit([&] { flow.Run(elapsed); }), 0) << "missing.txt ends the retry";
+  EXPECT_EQ(run.ExpectExit([&] { flow.Run(elapsed); }), 1603) << "missing.txt ends the retry";
   EXPECT_EQ(w.FileContent("C:\\Data\\app.cfg"), "the user's settings")
       << "the retry's roll-back puts the user's file back";
   EXPECT_FALSE(w.FolderExists("C:\\Two")) << "the folder the retry made goes";

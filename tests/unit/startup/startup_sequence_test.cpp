@@ -53,7 +53,7 @@ TEST(RunStartup, ADefinitionPathOnTheCommandLineNamesTheSetupFolder) {
 
 TEST(RunStartup, WithoutADefinitionTheRunEndsWithMessage34) {
   TestRun run;
-  EXPECT_EQ(run.ExpectExit([&] { RunStartup(run.ctx); }), 0);
+  EXPECT_EQ(run.ExpectExit([&] { RunStartup(run.ctx); }), 1603);
   ASSERT_EQ(run.NoticeTexts().size(), 1u);
   EXPECT_EQ(run.NoticeTexts()[0].rfind("Setup Error! Did you extract your files?", 0), 0u);
   EXPECT_EQ(run.ctx.SetupFolder, "C:\\dist");
@@ -70,7 +70,7 @@ TEST(RunStartup, OldWindowsDoNotUseTheLongPathCalls) {
 
 TEST(UnknownStartupError, NamesTheErrorNumber) {
   TestRun run;
-  EXPECT_EQ(run.ExpectExit([&] { UnknownStartupError(run.ctx, 7); }), 0);
+  EXPECT_EQ(run.ExpectExit([&] { UnknownStartupError(run.ctx, 7); }), 1603);
   EXPECT_EQ(run.NoticeTexts(),
             std::vector<std::string>{
                 "ERROR: An unknown serious error occurred which prevents Setup from launching.  "
