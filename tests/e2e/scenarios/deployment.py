@@ -217,35 +217,52 @@ def second_instance(m):
 
 # ---- DLLs beside the setup ---------------------------------------------------------
 
-# Names of DLLs that setup.exe, or a system DLL on its behalf, loads.
-PLANTED = ["version.dll", "winmm.dll", "wininet.dll", "gdiplus.dll", "uxtheme.dll",
-           "dwmapi.dll", "msimg32.dll", "comctl32.dll", "propsys.dll", "cryptbase.dll"]
+# DLLs that setup.exe loads itself and that are no known DLLs: Windows would
+# look for them in the setup's folder first. (version.dll is one too, but
+# Wine's own user32 imports it as the process starts, before any program
+# code runs, so Wine cannot be told to search for it as Windows would.)
+PLANTED = ["winmm.dll", "wininet.dll", "gdiplus.dll"]
 
 
 def markers(m, folder):
     host = m.host_path(folder)
-    return sorted(p.name for p in host.iterdir() if p.name.endswith(".loaded"))
+    return sorted(p.name.lower() for p in host.iterdir() if p.name.endswith(".loaded"))
+
+
+def silent_wave():
+    """A WAV file of a few milliseconds of silence."""
+    data = bytes(800)
+    fmt = (1).to_bytes(2, "little") + (1).to_bytes(2, "little") + (8000).to_bytes(4, "little") + \
+        (8000).to_bytes(4, "little") + (1).to_bytes(2, "little") + (8).to_bytes(2, "little")
+    body = b"WAVE" + b"fmt " + len(fmt).to_bytes(4, "little") + fmt + \
+        b"data" + len(data).to_bytes(4, "little") + data
+    return b"RIFF" + len(body).to_bytes(4, "little") + body
 
 
 @scenario("deployment/a-dll-planted-beside-the-setup-is-not-loaded")
 def planted_dll(m):
+    # The wizard's pictures (GDI+), its music (the multimedia library) and
+    # the web page after the install, opened when online (the internet library).
     small_distribution(m, gui=("GUITYPE:WIZARD2",),
-                       install=["readme.txt<TO><PROGRAMFOLDER>",
-                                "nyxnotes.exe<TO><PROGRAMFOLDER>"],
-                       misc=("OPENURLINSTALL:http://deploy.test/",))
-    m.copy_in(m.built("nyxnotes.exe"), DIST + "\\nyxnotes.exe")
+                       misc=("AUDIOPLAY:1", "OPENURLINSTALL:http://deploy.test/"))
+    m.write_bytes(DIST + "\\audio.wav", silent_wave())
     for name in PLANTED:
         m.copy_in(m.built("nyxplanted.dll"), DIST + "\\" + name)
-    # The control: a program that imports version.dll as programs usually
-    # do takes the planted one from its folder, so the markers do show.
+    # Wine prefers its own DLLs of these names wherever a file lies; Windows
+    # takes the first file it finds on its search path. Native first, Wine
+    # searches as Windows does.
+    stems = ",".join(name[:-4] for name in PLANTED)
+    m.env["WINEDLLOVERRIDES"] = m.env["WINEDLLOVERRIDES"] + f";{stems}=n,b"
+    # The control: a program that imports them as programs usually do takes
+    # the planted ones from its folder, so the markers do show. (Without
+    # arguments it calls nothing of those DLLs, and ends.)
     m.copy_in(m.built("nyxprobe.exe"), DIST + "\\nyxprobe.exe")
-    m.wine(m.host_path(DIST + "\\nyxprobe.exe"), "version", SETUP)
-    check("version.dll.loaded" in markers(m, DIST),
-          f"the planted DLL is not found even without protection: {markers(m, DIST)}")
+    m.wine(m.host_path(DIST + "\\nyxprobe.exe"), timeout=30)
+    check_equal(markers(m, DIST), ["wininet.dll.loaded", "winmm.dll.loaded"],
+                "DLLs a program without protection takes from its folder")
     for name in markers(m, DIST):
         m.host_path(DIST + "\\" + name).unlink()
 
-    # The wizard with its pictures, an install with its log, the finish.
     run = m.start(SETUP, cwd_win=DIST)
     wait_named(m, "frmWizard1", run)
     m.driver.click("@frmWizard1", "@cmdGoNext")

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "core/private_folder.h"
 #include "fake/test_context.h"
 
@@ -186,6 +187,35 @@ TEST(DeleteInstallLog, RemovesEvenAReadOnlyLog) {
   DeleteInstallLog(run.ctx);
   EXPECT_FALSE(run.windows.HasFile(run.ctx.Log.LogFilePath));
   EXPECT_EQ(run.ctx.Log.LogFilePath, "C:\\dist\\Install Log-App.txt") << "the path stays known";
+}
+
+}  // namespace
+}  // namespace nyx
+
+namespace nyx {
+namespace {
+
+// A folder of the name a run would choose, made before by anyone, is never
+// taken over: the run makes a new one of another name.
+TEST(PrivateFolder, ANameThatIsTakenIsPassedOver) {
+  test::TestRun first;
+  first.ctx.Folders.TempFolder = "C:\\TEMP";
+  first.windows.AddFolder("C:\\TEMP");
+  const std::string taken = PrivateFolder(first.ctx);
+
+  test::TestRun second;  // the same process id and clock: the same first name
+  second.ctx.Folders.TempFolder = "C:\\TEMP";
+  second.windows.AddFolder("C:\\TEMP");
+  second.windows.AddFolder(taken);
+  second.windows.AddFile(taken + "\\NYXIU.exe", "planted");
+  const std::string made = PrivateFolder(second.ctx);
+  EXPECT_NE(made, taken);
+  EXPECT_EQ(made.rfind("C:\\TEMP\\NYX-", 0), 0u);
+  EXPECT_EQ(second.windows.privateFolders.count(Upper(made)), 1u);
+  EXPECT_EQ(InPrivateFolder(second.ctx, "NYXIU.exe"), made + "\\NYXIU.exe");
+  EXPECT_EQ(PrivateFolder(second.ctx), made) << "one folder for the whole run";
+  EXPECT_EQ(second.ExpectExit([&] { EndSetup(second.ctx); }), 1603);
+  EXPECT_EQ(second.windows.FileContent(taken + "\\NYXIU.exe"), "planted") << "not the run's";
 }
 
 }  // namespace

@@ -448,3 +448,69 @@ TEST(InstallFlow, ARetryStartsFromFreshStateAndItsRollBackKeepsTheUsersFile) {
 
 }  // namespace
 }  // namespace nyx
+
+namespace nyx {
+namespace {
+
+// "/DIR=" takes the place of the offered folder only as a full folder below
+// a drive or a share; anything that depends on the current folder, names a
+// root, or climbs out with ".." ends the run before anything is made.
+TEST(FolderSwitch, AFullFolderIsOfferedAnythingElseEndsTheRun) {
+  struct Case {
+    const char* commandLine;
+    const char* offered;  // nullptr: the run ends
+  };
+  const Case cases[] = {
+      {"", "C:\\Program Files\\App"},
+      {"/DIR=D:\\Apps\\App", "D:\\Apps\\App"},
+      {"/DIR=\"D:\\My Apps\\App\\\" /QUIET", "D:\\My Apps\\App"},
+      {"/DIR=\\\\server\\share\\App", "\\\\server\\share\\App"},
+      {"/DIR=App", nullptr},
+      {"/DIR=\\Apps\\App", nullptr},
+      {"/DIR=D:Apps", nullptr},
+      {"/DIR=D:\\", nullptr},
+      {"/DIR=\\\\server\\share", nullptr},
+      {"/DIR=D:\\Apps\\..\\Windows", nullptr},
+      {"/DIR=D:\\Apps\\a*b", nullptr},
+      {"/DIR=", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    TestRun run;
+    run.ctx.CommandLine = c.commandLine;
+    run.ctx.SetupFolder = "C:\\dist";
+    run.ctx.Definition.Lines = {"<PROGRAMINFO>", "NAME:App", "INITIALFOLDER:App",
+                                "</PROGRAMINFO>", "<INSTALL>", "</INSTALL>"};
+    BuildSectionIndex(run.ctx.Definition);
+    run.windows.specialFolders[0x26] = "C:\\Program Files";
+    run.windows.AddFolder("C:\\Program Files");
+    ParseSettings(run.ctx, ParsePass::Early);
+    InstallFlow flow(run.ctx);
+    const int exit = run.ExpectExit([&] { flow.Load(); });
+    if (c.offered) {
+      EXPECT_EQ(exit, -1);
+      EXPECT_EQ(flow.OfferedFolder(), c.offered);
+    } else {
+      EXPECT_EQ(exit, 1603);
+      ASSERT_EQ(run.NoticeTexts().size(), 1u);
+      EXPECT_EQ(run.NoticeTexts()[0].rfind("Setup Error: The folder given with /DIR= is not a "
+                                           "full path", 0),
+                0u);
+    }
+  }
+}
+
+// A quiet run asks nothing: a folder that does not exist yet is made, as the
+// question's default answer says.
+TEST(FolderSwitch, AQuietRunMakesTheFolderWithoutAsking) {
+  Confirmation r;
+  r.ctx.Quiet = true;
+  r.AnswerCreateFolder(false);  // what a user would have answered
+  EXPECT_TRUE(r.Confirm("C:\\Deploy\\App"));
+  EXPECT_EQ(r.questions, 0);
+  EXPECT_TRUE(r.w.FolderExists("C:\\Deploy\\App"));
+  EXPECT_EQ(r.ctx.State.CreatedFolderList, Lines{"C:\\Deploy"});
+}
+
+}  // namespace
+}  // namespace nyx
