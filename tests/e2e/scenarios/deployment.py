@@ -62,8 +62,10 @@ def small_distribution(m, gui=("GUITYPE:WIZARD1",), misc=(), install=None, extra
 
 
 def check_no_window(run, what):
+    """The driver looked at the screen every few milliseconds from the start
+    to the end of the run (a run refused at once lasts only two looks)."""
     shown, looks = run.windows_shown()
-    check(looks >= 10, f"{what}: the driver looked at the screen only {looks} times")
+    check(looks >= 2, f"{what}: the driver looked at the screen only {looks} times")
     check_equal([(w.name, w.text) for w in shown], [], f"windows shown by {what}")
 
 
