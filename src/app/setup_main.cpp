@@ -8,6 +8,7 @@
 #include "base/error_numbers.h"
 #include "engine/upgrades.h"
 #include "flow/install_driver.h"
+#include "platform/win32/dll_loading.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_window_host.h"
 #include "core/run_context.h"
@@ -20,16 +21,6 @@
 #include "ui/notice_window.h"
 
 namespace {
-
-void LockDownDllSearch() {
-  // Only the system folder may supply DLLs that Windows loads on demand, so a
-  // planted DLL beside the setup (often the Downloads folder) is never used.
-  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  auto fn = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32"), "SetDefaultDllDirectories")));
-  if (fn) fn(0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
-  SetDllDirectoryW(L"");
-}
 
 // Runs `step`; an unexpected error ends the run with the unknown-error
 // notice. Also used inside window events, which no exception may leave.
@@ -63,7 +54,7 @@ void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  LockDownDllSearch();
+  nyx::win32::LimitDllLoadingToSystemFolder();
   nyx::win32::Win32Platform platform;
   nyx::win32::Win32WindowHost host;
   nyx::RunContext ctx(platform, host);

@@ -25,6 +25,9 @@ constexpr SwitchEntry kSwitches[] = {
     {Switch::NoInstSuccessMsg, "/NOINSTSUCCESSMSG", false},
     {Switch::NoAutorun, "/NOAUTORUN", false},
     {Switch::RestoreUpgrade, "/RESTOREUPGRADE", false},
+    {Switch::Quiet, "/QUIET", false},
+    {Switch::AcceptLicense, "/ACCEPTLICENSE", false},
+    {Switch::Dir, "/DIR=", false},
 };
 
 constexpr char kDefinitionName[] = "NYXSET.DAT";
@@ -43,6 +46,24 @@ bool HasSwitch(const std::string& commandLine, Switch s) {
     return e.wholeLine ? upper == e.text : Contains(upper, e.text);
   }
   return false;
+}
+
+std::optional<std::string> FolderSwitchValue(const std::string& commandLine) {
+  constexpr char kDir[] = "/DIR=";
+  const size_t at = Upper(commandLine).find(kDir);
+  if (at == std::string::npos) return std::nullopt;
+  const size_t start = at + sizeof kDir - 1;
+  size_t end;
+  size_t from = start;
+  if (at > 0 && commandLine[at - 1] == '"') {
+    end = commandLine.find('"', start);  // "/DIR=C:\My App"
+  } else if (start < commandLine.size() && commandLine[start] == '"') {
+    from = start + 1;  // /DIR="C:\My App"
+    end = commandLine.find('"', from);
+  } else {
+    end = commandLine.find_first_of(" \t", start);
+  }
+  return Trim(commandLine.substr(from, end == std::string::npos ? std::string::npos : end - from));
 }
 
 SetupLocation LocateSetup(const std::string& ownModulePath, const std::string& rawCommandLine) {

@@ -1,6 +1,7 @@
 // The command line: where the distribution lies and which switches are set.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace nyx {
@@ -10,6 +11,9 @@ enum class Switch {
   TestXp64, BypassChecks, CurrentUser, AllUsers, Clear, RestorePointYes,
   RestorePointNo, NoRemoveLogFile, NoInstSuccessMsg, NoAutorun,
   RestoreUpgrade,  // put back the earlier versions of unfinished upgrades, then end
+  Quiet,           // an unattended run of any setup type, with no window at all
+  AcceptLicense,   // the definition's disclaimer is accepted for an unattended run
+  Dir,             // "/DIR=<folder>": the program folder (FolderSwitchValue)
 };
 
 struct SwitchEntry {
@@ -23,6 +27,12 @@ struct SwitchEntry {
 const SwitchEntry* SwitchTable(size_t* count);
 
 bool HasSwitch(const std::string& commandLine, Switch s);
+
+// The folder of "/DIR=", as written (case kept): up to the next blank, or
+// within quotation marks when it has blanks ("/DIR="C:\My App"" or the
+// whole switch quoted, as argument lists quote it). nullopt without the
+// switch; an empty text when it names no folder.
+std::optional<std::string> FolderSwitchValue(const std::string& commandLine);
 
 // Where the definition and the distribution files lie, and the command line
 // of the run. A leading path that ends in NYXSET.DAT names the folder; the

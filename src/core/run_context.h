@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "core/language.h"
 #include "core/os_info.h"
+#include "core/run_end.h"
 #include "format/setup_definition.h"
 #include "core/setup_settings.h"
 #include "platform/form_model.h"
@@ -313,6 +314,16 @@ struct RunContext {
   SetupSettings Settings;
   nyx::Language Language = nyx::Language::NotChosen;
   nyx::SilentLevel SilentLevel = nyx::SilentLevel::Interactive;
+  // "/QUIET": an unattended run of any setup type. It is very silent as well
+  // (SilentLevel), and no window of the setup shows at any moment: a
+  // question takes the definition's default answer, a notice goes to the
+  // return-error file and the log.
+  bool Quiet = false;
+  // How the run ends so far; EndSetup turns it into the exit code.
+  RunEnd End = RunEnd::Failed;
+  // The run's own folder in the temporary folder for the programs and files
+  // it writes out and starts; empty until first needed (PrivateFolder).
+  std::string PrivateFolderPath;
 
   KnownFolders Folders;
   InstallState State;

@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "core/command_line.h"
+#include "core/install_log.h"
 #include "core/languages.h"
 #include "core/messages.h"
 #include "core/run_context.h"
@@ -65,7 +66,10 @@ void WalkSection(RunContext& ctx, Section section, const std::vector<Key>& keys)
 // The fatal messages that the builder's user sees in a message box.
 [[noreturn]] void FailWithMessageBox(RunContext& ctx, const std::string& text) {
   ctx.Flags.Timer1Running = false;
-  ctx.platform.ShowMessageBox(text, "Error", MessageBoxIcon::Error);
+  if (ctx.Quiet)
+    WriteReturnError(ctx, text);
+  else
+    ctx.platform.ShowMessageBox(text, "Error", MessageBoxIcon::Error);
   EndSetup(ctx);
 }
 
@@ -497,6 +501,11 @@ void ResetDefaults(RunContext& ctx) {
 }
 
 void ReadSilentSwitches(RunContext& ctx) {
+  // "/QUIET" is for every setup type, and shows no window at all.
+  if (ctx.Quiet) {
+    ctx.SilentLevel = SilentLevel::VerySilent;
+    return;
+  }
   const SetupType t = S(ctx).DeclaredType;
   if (t == SetupType::Application) return;
   if (HasSwitch(ctx.CommandLine, Switch::Silent))

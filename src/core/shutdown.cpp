@@ -5,20 +5,24 @@
 #include "base/text.h"
 #include "core/audio.h"
 #include "core/install_log.h"
+#include "core/private_folder.h"
 #include "core/run_context.h"
 
 namespace nyx {
 
 namespace {
 
-void DeleteTempFiles(RunContext& ctx, std::initializer_list<std::string> names) {
-  // Before the well-known folders are known there is nothing of ours in the
-  // temporary folder; an empty folder must not turn the names into paths at
-  // the root of the current drive.
-  if (ctx.Folders.TempFolder.empty()) return;
+// What the run wrote out into its private folder under fixed names.
+constexpr char kAnimationSupport[] = "NYXAnimSupport.exe";
+constexpr char kAnimationPicture[] = "NYXTEMP.GIF";
+constexpr char kUpdaterCopy[] = "NYXIU.EXE";
+
+constexpr char kQuietNoticeLine[] = " - Notice, not shown in a quiet run: ";
+
+void DeletePrivateFiles(RunContext& ctx, std::initializer_list<std::string> names) {
   for (const std::string& name : names) {
-    const std::string path = ctx.Folders.TempFolder + "\\" + name;
-    if (ctx.platform.FileExists(path)) ctx.platform.DeleteOneFile(path);
+    const std::string path = InExistingPrivateFolder(ctx, name);
+    if (!path.empty() && ctx.platform.FileExists(path)) ctx.platform.DeleteOneFile(path);
   }
 }
 
@@ -43,15 +47,36 @@ bool LogLiesInProgramFolder(const RunContext& ctx) {
 }
 
 void EndSetup(RunContext& ctx) {
-  DeleteTempFiles(ctx, {"NYXTICA5.GIF", "NYXAnimSupport.exe", "NYXIU.EXE", "NYXTEMP.GIF",
-                        UninstallerTempCopy(ctx)});
+  // Only the run's own folder is cleared: files of these names elsewhere in
+  // the temporary folder belong to someone else.
+  RemovePrivateFolder(ctx);
   if (ctx.Flags.AudioState == AudioState::Playing) StopAudio(ctx);
   CloseLogFile(ctx);
-  ctx.platform.ExitProcess(0);
+  ctx.platform.ExitProcess(ExitCodeFor(ctx.End));
   std::abort();  // not reached: ExitProcess does not return
 }
 
+void EndSetup(RunContext& ctx, RunEnd end) {
+  ctx.End = end;
+  EndSetup(ctx);
+}
+
+void EndCancelledByUser(RunContext& ctx) {
+  EndSetup(ctx, ctx.End == RunEnd::Failed ? RunEnd::Cancelled : ctx.End);
+}
+
+void RecordInstallComplete(RunContext& ctx) {
+  const bool restart = ctx.Settings.Reboot == 1 || ctx.Flags.RestartRequest;
+  ctx.End = restart ? RunEnd::SucceededRestartNeeded : RunEnd::Succeeded;
+}
+
 void ShowNotice(RunContext& ctx, const std::string& text, const std::string& caption) {
+  if (ctx.Quiet) {
+    // No window in an unattended run: the calling program reads the text.
+    WriteReturnError(ctx, text);
+    WriteLogLine(ctx, kQuietNoticeLine + text);
+    return;
+  }
   if (ctx.showNotice) ctx.showNotice(ctx, Notice{text, caption});
 }
 
@@ -61,10 +86,12 @@ void FatalNotice(RunContext& ctx, const std::string& text) {
 }
 
 void TellUser(RunContext& ctx, const std::string& notice, const std::string& returnError) {
-  if (ctx.SilentLevel == SilentLevel::VerySilent)
+  if (ctx.SilentLevel == SilentLevel::VerySilent || ctx.Quiet) {
     WriteReturnError(ctx, returnError);
-  else
+    if (ctx.Quiet) WriteLogLine(ctx, kQuietNoticeLine + notice);
+  } else {
     ShowNotice(ctx, notice);
+  }
 }
 
 void EndWithMessage(RunContext& ctx, const std::string& notice, const std::string& returnError) {
@@ -73,7 +100,8 @@ void EndWithMessage(RunContext& ctx, const std::string& notice, const std::strin
 }
 
 void RemoveTemporaryFiles(RunContext& ctx) {
-  DeleteTempFiles(ctx, {"NYXTEMP.GIF", "NYXAnimSupport.exe", "NYXIU.EXE", UninstallerTempCopy(ctx)});
+  DeletePrivateFiles(ctx, {kAnimationPicture, kAnimationSupport, kUpdaterCopy,
+                           UninstallerTempCopy(ctx)});
 }
 
 void CloseInstallLog(RunContext& ctx) {

@@ -218,7 +218,7 @@ void CloseProgramsUsingTargets(RunContext& ctx) {
                       "folder - cannot continue.");
     ShowNotice(ctx, kUpgradeBlockedNotice);
     RemoveTemporaryFiles(ctx);
-    EndSetup(ctx);
+    EndCancelledByUser(ctx);
   } else {
     WriteLogLine(ctx, " - User doesn't want them to end, so we'll leave the processes alone");
   }

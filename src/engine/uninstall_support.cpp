@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "core/install_log.h"
+#include "core/private_folder.h"
 #include "core/registry_helpers.h"
 #include "core/run_context.h"
 #include "core/shutdown.h"
@@ -152,10 +153,12 @@ void PrepareUninstaller(RunContext& ctx) {
   }
   auto& entries = ctx.Run.Entries;
   if (name.empty() || entries.empty() || !entries.front().IsUninstaller) return;
-  const std::string temp = ctx.Folders.TempFolder + "\\S-" + name;
+  // The copy goes into the run's private folder, where nobody else can put
+  // a program of his own in its place before it is installed.
+  const std::string temp = InPrivateFolder(ctx, "S-" + name);
   // A failure is not told here: the copy step finds the source missing and
   // ends the install as the entry's error mode says.
-  WriteTemporaryUninstaller(ctx, temp);
+  if (!temp.empty()) WriteTemporaryUninstaller(ctx, temp);
   entries.front().Source = temp;
   entries.front().Destination = ProgramFolder(ctx) + "\\" + name;
 }

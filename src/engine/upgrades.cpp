@@ -568,7 +568,8 @@ void PreinstallUpgrade(RunContext& ctx) {
                   "is not removed",
                   kOldNotRemovedNotice, kOldNotRemovedReturnError);
   const auto exitCode = ctx.platform.RunAndWait(command);
-  if (!exitCode || *exitCode == 2)
+  // 2: the removal failed; 1602: the user declined it.
+  if (!exitCode || *exitCode == 2 || *exitCode == 1602)
     UpgradeFailed(ctx,
                   " - CRITICAL ERROR: The OLD version could NOT be removed - the uninstall either "
                   "could not be started or it failed!",

@@ -21,8 +21,10 @@
 #include "core/install_log.h"
 #include "core/registry_helpers.h"
 #include "core/run_context.h"
+#include "core/private_folder.h"
 #include "core/shutdown.h"
 #include "requirements/prerequisites.h"
+#include "requirements/updater_preparation.h"
 
 namespace nyx {
 
@@ -185,8 +187,8 @@ void AddSupportEntries(RunContext& ctx) {
         SizeKb(ctx, exeSetup) > kSupportMinimumKb)
       AppendEntry(ctx, exeSetup, program + "\\nyxexec.dat");
   }
-  const std::string updater = ctx.Folders.TempFolder + "\\NYXIU.exe";
-  if (FileExists(ctx, updater) && ctx.Settings.InstallIU &&
+  const std::string updater = InExistingPrivateFolder(ctx, kUpdaterCopyName);
+  if (!updater.empty() && FileExists(ctx, updater) && ctx.Settings.InstallIU &&
       !HasSwitch(ctx.CommandLine, Switch::PatchStub)) {
     WriteLogLine(ctx, " - Internet Update Module was detected and has been added to be installed");
     WriteLogText(ctx, "");
@@ -298,6 +300,7 @@ void RunInstall(RunContext& ctx) {
   WriteLogText(ctx, "");
   WriteLogText(ctx, "**PROGRAM INSTALLATION COMPLETE!**");
   RefreshShell(ctx);
+  RecordInstallComplete(ctx);
   Progress(ctx);
 }
 

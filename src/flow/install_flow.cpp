@@ -1,6 +1,8 @@
 #include "flow/install_flow.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -49,6 +51,10 @@ constexpr char kNothingToUpgradeReturnError[] =
     "No previous installation could be found to upgrade.  This installation is an upgrade for "
     "prior versions.  One of these prior versions could not be found on your computer and so "
     "thus there is nothing to upgrade.";
+
+constexpr char kFolderSwitchNotFullPath[] =
+    "Setup Error: The folder given with /DIR= is not a full path (a drive or a network share "
+    "and the folders below it): ";
 
 constexpr char kNoFolderNotice[] = "Error: You have not selected a folder to install to.";
 constexpr char kUpgradeFolderError[] =
@@ -139,7 +145,38 @@ bool CanCreateHere(RunContext& ctx, const std::string& path) {
 [[noreturn]] void EndCancelled(RunContext& ctx, const std::function<void()>& beforeNotice) {
   if (beforeNotice) beforeNotice();
   ShowNotice(ctx, Message(ctx, msg::UserCancelled));
-  EndSetup(ctx);
+  EndSetup(ctx, RunEnd::Cancelled);
+}
+
+// A folder below a drive's root ("C:\Apps\App") or below a network share
+// ("\\server\share\App"): it does not depend on the current drive or folder,
+// is no root, has no "." or ".." part to lead it elsewhere, and no character
+// that a name cannot hold.
+bool IsFullFolderPath(const std::string& text) {
+  const std::string path = WithoutTrailingBackslash(text);
+  size_t rest;  // where the folders below the root begin
+  if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+      path[2] == '\\') {
+    rest = 3;
+  } else if (path.compare(0, 2, "\\\\") == 0) {
+    const size_t share = path.find('\\', 2);
+    if (share == std::string::npos || share == 2) return false;
+    const size_t end = path.find('\\', share + 1);
+    if (end == std::string::npos || end == share + 1) return false;
+    rest = end + 1;
+  } else {
+    return false;
+  }
+  if (rest >= path.size()) return false;
+  if (path.find_first_of("/:*?\"<>|", rest) != std::string::npos) return false;
+  for (size_t start = rest; start <= path.size();) {
+    size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = Trim(path.substr(start, end - start));
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 bool Upgrade(const RunContext& ctx) {
@@ -182,6 +219,7 @@ auto InstallFlow::Guarded(Step step) -> decltype(step()) {
 void InstallFlow::Load() {
   try {
     LoadSteps();
+    TakeFolderFromCommandLine();
   } catch (const std::bad_alloc&) {
     UnknownLoadError(ctx_, error::kOutOfMemory);
   } catch (const std::exception&) {
@@ -251,6 +289,20 @@ void InstallFlow::LoadSteps() {
   defaults_.FolderListPath = FolderListForm(s.progpath.size() <= 2 ? s.progpath + "\\" : s.progpath);
   s.FinalDirPath = defaults_.FolderListPath;
   s.InitText1 = ChildPath(defaults_.FolderListPath, set.InitialFolder);
+}
+
+// "/DIR=<folder>" replaces the default folder that the windows offer and a
+// silent run installs into. A patch works on the installed program's folder
+// and takes none.
+void InstallFlow::TakeFolderFromCommandLine() {
+  RunContext& ctx = ctx_;
+  const std::optional<std::string> folder = FolderSwitchValue(ctx.CommandLine);
+  if (!folder || ctx.Settings.DeclaredType == SetupType::Patch) return;
+  if (!IsFullFolderPath(*folder)) {
+    const std::string text = kFolderSwitchNotFullPath + *folder;
+    EndWithMessage(ctx, text, text);
+  }
+  ctx.State.InitText1 = WithoutTrailingBackslash(*folder);
 }
 
 // The folder list's path must be writable: else the other of drives C and D.
@@ -323,6 +375,11 @@ bool InstallFlow::DisclaimerSource(bool missingFileEnds) {
   return true;
 }
 
+void InstallFlow::RequireAcceptedDisclaimer() {
+  if (ctx_.Quiet && !HasSwitch(ctx_.CommandLine, Switch::AcceptLicense))
+    EndWithMessage(ctx_, kDisclaimerNotAccepted, kDisclaimerNotAccepted);
+}
+
 std::string InstallFlow::OfferedFolder() const {
   const RunContext& ctx = ctx_;
   if (ctx.State.Type == SetupType::Patch && ctx.Settings.UpgradeFolderMode == 3)
@@ -386,7 +443,8 @@ bool InstallFlow::CreateMissingFolder() {
       break;
     }
   }
-  if (prompts_.askCreateFolder && !prompts_.askCreateFolder(ctx)) return false;
+  // A quiet run shows no question: the answer is the default, Yes.
+  if (!ctx.Quiet && prompts_.askCreateFolder && !prompts_.askCreateFolder(ctx)) return false;
   std::vector<std::string> parents;
   for (size_t i = first; i < prefixes.size(); ++i) {
     CreateFolderOrFail(ctx, prefixes[i]);
@@ -455,6 +513,9 @@ void InstallFlow::EndStoppedSilentRun() {
 
 void InstallFlow::FinishWithoutWizard(const std::function<void(RunContext&)>& showSuccess) {
   RunContext& ctx = ctx_;
+  // A quiet run shows nothing and starts nothing; a restart it needs is
+  // left to the calling program, which learns of it from the exit code.
+  if (ctx.Quiet) EndSetup(ctx);
   const bool successWindowWanted =
       !HasSwitch(ctx.CommandLine, Switch::NoInstSuccessMsg) && ctx.Settings.ShowSuccessful;
   if (ctx.SilentLevel == SilentLevel::Interactive || ctx.Settings.Reboot != 0) {

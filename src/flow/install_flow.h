@@ -43,6 +43,10 @@ struct MinimumDisplay {
   bool barStep = false;
 };
 
+constexpr char kDisclaimerNotAccepted[] =
+    "Setup Error: The license agreement of this program has not been accepted.  An unattended "
+    "install (/QUIET) accepts it only with /ACCEPTLICENSE on the command line.";
+
 constexpr char kCriticalErrorNotice[] =
     "Error: A critical error occurred which prevents this program from installing.";
 constexpr char kCriticalErrorReturnError[] =
@@ -74,6 +78,10 @@ class InstallFlow {
   // disclaimer source. True when a disclaimer is to be shown; a disclaimer
   // file that is missing ends the run.
   bool PrepareInstallNow();
+  // A disclaimer that an unattended run cannot show: a quiet run without
+  // "/ACCEPTLICENSE" ends here with the return-error text, before anything
+  // is installed.
+  void RequireAcceptedDisclaimer();
   // The patch window's disclaimer source: as Install Now's, but a disclaimer
   // file that is missing is passed over (no disclaimer, no message).
   bool PreparePatchDisclaimer();
@@ -121,6 +129,7 @@ class InstallFlow {
 
  private:
   void LoadSteps();
+  void TakeFolderFromCommandLine();
   bool DisclaimerSource(bool missingFileEnds);
   void ChooseWritableDrive();
   bool DecideDefaultFolder();

@@ -62,6 +62,11 @@ class FileSystem {
   virtual std::optional<uint64_t> FileSize(const std::string& path) = 0;
   virtual bool CreateFolder(const std::string& path) = 0;
   virtual bool RemoveFolder(const std::string& path) = 0;  // only an empty folder
+  // Makes a new folder that only the user the process runs as, the
+  // administrators and the system can open: its rights are given as it is
+  // made and are not inherited from the folder above. False when the path
+  // exists already (a folder is never taken over) or cannot be made.
+  virtual bool CreatePrivateFolder(const std::string& path) = 0;
   // Copies a file, replacing an existing target; 0 on success, else the
   // Windows error number.
   virtual uint32_t CopyWholeFile(const std::string& source, const std::string& target) = 0;

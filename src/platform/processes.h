@@ -47,6 +47,11 @@ class Processes {
   // Starts a command line and waits for it to end; nullopt when it could not
   // be started, else its exit code.
   virtual std::optional<uint32_t> RunAndWait(const std::string& commandLine) = 0;
+  // RunAndWait, with the program's temporary folder (TEMP and TMP of its
+  // environment) set to `tempFolder`, so that what it leaves there lands in
+  // that folder.
+  virtual std::optional<uint32_t> RunAndWaitWithTempFolder(const std::string& commandLine,
+                                                           const std::string& tempFolder) = 0;
   // Starts a command line in a normal window and returns at once, without
   // waiting for it; false when it could not be started.
   virtual bool StartProgram(const std::string& commandLine) = 0;
@@ -73,6 +78,11 @@ class Processes {
   // Creates the named mutex as its owner and closes it again: true when it
   // already existed, that is, another program holds it.
   virtual bool NamedMutexExists(const std::string& name) = 0;
+  // Creates the named mutex, visible to every session of the computer, and
+  // holds it until the process ends. False when it exists already: another
+  // process, of any user, holds it. (When no mutex can be made at all, true:
+  // nothing is held then, and nothing stops the run.)
+  virtual bool HoldNamedMutex(const std::string& name) = 0;
   // Ends the process at once with the exit code; no window gets a closing
   // event. (The fake Windows of the tests throws instead.)
   [[noreturn]] virtual void ExitProcess(int exitCode) = 0;

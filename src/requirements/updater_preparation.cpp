@@ -1,19 +1,19 @@
 #include "requirements/updater_preparation.h"
 
 #include "base/text.h"
+#include "core/private_folder.h"
 #include "engine/file_routines.h"
 #include "format/definition_format.h"
 
 namespace nyx {
 
-std::string UpdaterWorkingCopy(const RunContext& ctx) {
-  return WithoutTrailingBackslash(ctx.Folders.TempFolder) + "\\NYXIU.exe";
-}
+std::string UpdaterWorkingCopy(RunContext& ctx) { return InPrivateFolder(ctx, kUpdaterCopyName); }
 
 bool PrepareUpdater(RunContext& ctx) {
+  // The private folder is this run's own: an earlier run's copy, or one
+  // that someone else put there, is never used.
   const std::string copy = UpdaterWorkingCopy(ctx);
-  // An earlier run's copy is never used: it may be another version's.
-  DeleteFileQuietly(ctx, copy);
+  if (copy.empty()) return false;
   if (const auto image = ctx.platform.OwnRcData(kUpdaterResourceId)) {
     if (auto file = ctx.platform.CreateFileForWriting(copy)) {
       const bool written = file->Write(*image);

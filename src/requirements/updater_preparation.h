@@ -1,6 +1,6 @@
 // The internet updater's working copy: the setup carries the updater as a
-// resource, or finds it beside itself, and puts it into the temporary folder
-// as "NYXIU.exe" while the install window loads.
+// resource, or finds it beside itself, and puts it into the run's private
+// folder as "NYXIU.exe" while the install window loads.
 #pragma once
 
 #include <string>
@@ -9,8 +9,11 @@
 
 namespace nyx {
 
-// The working copy's path: TempFolder & "\NYXIU.exe".
-std::string UpdaterWorkingCopy(const RunContext& ctx);
+constexpr char kUpdaterCopyName[] = "NYXIU.exe";
+
+// The working copy's path in the run's private folder (made when it does
+// not exist yet); empty when there is no private folder.
+std::string UpdaterWorkingCopy(RunContext& ctx);
 
 // Writes the carried updater (resource 16) to the working copy, or copies
 // "NYXInternetUpdater.exe" from the setup folder; without either, no working

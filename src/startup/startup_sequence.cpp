@@ -10,6 +10,7 @@
 #include "core/languages.h"
 #include "core/messages.h"
 #include "core/os_info.h"
+#include "core/private_folder.h"
 #include "core/run_context.h"
 #include "core/settings_parser.h"
 #include "core/shutdown.h"
@@ -46,6 +47,7 @@ void ReadStartupValues(RunContext& ctx) {
   ctx.SetupFolder = loc.SetupFolder;
   ctx.ExeFolder = loc.ExeFolder;
   ctx.CommandLine = loc.CommandLine;
+  ctx.Quiet = HasSwitch(ctx.CommandLine, Switch::Quiet);
   p.SetCurrentFolder(ctx.SetupFolder);
 }
 
@@ -64,15 +66,14 @@ void PrepareMusic(RunContext& ctx) {
   }
 }
 
-// Extracts the support program carried as resource 15 into the temporary
-// folder; every failure only leaves the program missing.
+// Extracts the support program carried as resource 15 into the run's
+// private folder; every failure only leaves the program missing.
 std::string ExtractAnimationSupport(RunContext& ctx) {
   Platform& p = ctx.platform;
-  if (ctx.Folders.TempFolder.empty()) return "";
-  const std::string path = ctx.Folders.TempFolder + "\\" + kAnimationSupportName;
   const std::optional<Bytes> program = p.OwnRcData(kAnimationSupportResource);
   if (!program) return "";
-  if (p.FileExists(path)) p.DeleteOneFile(path);
+  const std::string path = InPrivateFolder(ctx, kAnimationSupportName);
+  if (path.empty()) return "";
   std::unique_ptr<WritableFile> file = p.CreateFileForWriting(path);
   if (!file) return "";
   const bool written = file->Write(*program);
@@ -81,7 +82,8 @@ std::string ExtractAnimationSupport(RunContext& ctx) {
 }
 
 // The animated picture of the please-wait windows needs its control and its
-// picture, which the support program puts in place (it is waited for).
+// picture, which the support program puts in place (it is waited for): the
+// picture goes to its temporary folder, which is the run's private folder.
 // Without them the animation stays off, whatever the definition asks.
 void PrepareAnimationSupport(RunContext& ctx) {
   RunFlags& flags = ctx.Flags;
@@ -89,16 +91,37 @@ void PrepareAnimationSupport(RunContext& ctx) {
     flags.AnimationUnavailable = true;
     return;
   }
+  // A quiet run shows no picture, and starts no program it does not need.
+  if (ctx.Quiet) {
+    flags.AnimationUnavailable = flags.AnimationOff = true;
+    return;
+  }
   Platform& p = ctx.platform;
   const std::string& system = ctx.Folders.SystemFolder;
   const std::string beside =
       WithoutTrailingBackslash(ctx.SetupFolder) + "\\" + kAnimationSupportName;
   const std::string program = p.FileExists(beside) ? beside : ExtractAnimationSupport(ctx);
-  if (!program.empty()) p.RunAndWait(CommandLineWord(program) + " " + system);
-  const bool ready = !system.empty() && !ctx.Folders.TempFolder.empty() &&
+  const std::string folder = program.empty() ? "" : PrivateFolder(ctx);
+  if (!folder.empty())
+    p.RunAndWaitWithTempFolder(CommandLineWord(program) + " " + CommandLineWord(system), folder);
+  const bool ready = !system.empty() && !folder.empty() &&
                      p.FileExists(system + "\\" + kAnimationControlName) &&
-                     p.FileExists(ctx.Folders.TempFolder + "\\" + kAnimationPictureName);
+                     p.FileExists(AnimationPicturePath(ctx));
   if (!ready) flags.AnimationUnavailable = flags.AnimationOff = true;
+}
+
+// Another setup of this program may not run at the same time: two installs
+// into one folder, or an install beside a removal, would mix their files.
+// The lock is held until the process ends.
+void HoldSetupLock(RunContext& ctx) {
+  if (ctx.platform.HoldNamedMutex(SetupMutexName(ctx.Settings))) return;
+  const std::string name = Trim(ctx.Settings.Name);
+  ctx.End = RunEnd::AlreadyRunning;
+  EndWithMessage(ctx,
+                 "Another setup of " + name +
+                     " is already running on this computer.  Wait until it has finished, then "
+                     "start this setup again.",
+                 "Another setup of " + name + " is already running.");
 }
 
 // The splash in an interactive run with SHOWWELCOME: on; its second timer
@@ -147,13 +170,14 @@ void RunStartup(RunContext& ctx) {
   // earlier version is put back, and nothing else happens.
   if (HasSwitch(ctx.CommandLine, Switch::RestoreUpgrade)) {
     RestoreUnfinishedUpgrades(ctx);
-    EndSetup(ctx);
+    EndSetup(ctx, RunEnd::Succeeded);
   }
   ChooseLanguage(ctx);
   LoadDefinition(ctx);
   IndexSections(ctx);
   ParseSettings(ctx, ParsePass::Early);
   ChooseLanguage(ctx);
+  HoldSetupLock(ctx);
   ResolveSystemFolders(ctx);
   // An upgrade of any program that ended before its new version was
   // complete: its earlier version comes back before anything else.
@@ -167,6 +191,15 @@ void RunStartup(RunContext& ctx) {
   ShowSplashWhenWanted(ctx);
 }
 
+std::string AnimationPicturePath(const RunContext& ctx) {
+  return InExistingPrivateFolder(ctx, kAnimationPictureName);
+}
+
+std::string SetupMutexName(const SetupSettings& settings) {
+  // The early pass has read the name but not yet made its file stem.
+  return "NYXSetup-" + Upper(MakeProgramFileStem(Trim(settings.Name)));
+}
+
 void RunDiagnostic(RunContext& ctx) {
   CreateInstallLog(ctx);
   WriteLogHeader(ctx);
@@ -175,7 +208,7 @@ void RunDiagnostic(RunContext& ctx) {
   if (!ctx.Folders.SystemFolder.empty() && ctx.platform.FileExists(notepad))
     ctx.platform.StartProgram(CommandLineWord(notepad) + " " +
                               CommandLineWord(ctx.Log.LogFilePath));
-  EndSetup(ctx);
+  EndSetup(ctx, RunEnd::Succeeded);
 }
 
 void UnknownStartupError(RunContext& ctx, int errorNumber) {

@@ -10,6 +10,7 @@
 namespace nyx {
 
 struct RunContext;
+struct SetupSettings;
 
 constexpr char kUnknownErrorText[] =
     "ERROR: An unknown serious error occurred which prevents Setup from launching.  This program "
@@ -37,6 +38,14 @@ void CheckLanguageCanBeShown(RunContext& ctx);
 // continues and ends the run; otherwise (a silent run, or no splash wanted)
 // the caller hands over when this returns.
 void RunStartup(RunContext& ctx);
+
+// The animated picture the support program left in the run's private
+// folder ("NYXTEMP.GIF"); empty when the run has no private folder.
+std::string AnimationPicturePath(const RunContext& ctx);
+
+// The name of the lock that one setup of a program holds while it runs,
+// taken from the program's name, so that every version's setup meets it.
+std::string SetupMutexName(const SetupSettings& settings);
 
 // The diagnostic run ("/DIAG" as the whole command line): the log with the
 // diagnostic header, shown in Notepad (not waited for), then EndSetup.

@@ -131,10 +131,10 @@ void ShowDisclaimer(RunContext& ctx) {
       events.close = true;
     } else if (control == "cmdCancel") {
       DeleteInstallLog(ctx);
-      EndSetup(ctx);
+      EndCancelledByUser(ctx);
     }
   };
-  events.onCloseRequest = [&] { EndSetup(ctx); };
+  events.onCloseRequest = [&] { EndCancelledByUser(ctx); };
   ctx.host.ShowModal(form, events);
 }
 

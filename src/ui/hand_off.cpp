@@ -68,11 +68,13 @@ void HandOff(RunContext& ctx, const HandOffSteps& steps) {
 
   if (ctx.SilentLevel == SilentLevel::Interactive) {
     ShowMainWindow(ctx, flow, steps);
-  } else if (upgrade) {
-    // A silent upgrade installs as Install Now would, with no window.
+  } else if (upgrade || ctx.Quiet) {
+    // A silent upgrade, and a quiet run of any type, installs as Install Now
+    // would, with no window.
     InstallWithoutWindow(flow, InstallNowStepsOf(steps, flow));
   }
-  // No window was shown, or a silent Application run: nothing is installed.
+  // No window was shown, or a silent Application run: nothing is installed,
+  // and the run ends as a failure.
   EndSetup(ctx);
 }
 

@@ -446,7 +446,7 @@ void InstallWindow::RestoreDefaults() {
 void InstallWindow::Cancel() {
   if (ctx_.State.DoingTheInstall) return;
   DeleteInstallLog(ctx_);
-  EndSetup(ctx_);
+  EndCancelledByUser(ctx_);
 }
 
 void InstallWindow::KeyDown(const KeyPress& key) { HandleSetupKeys(ctx_, key); }
@@ -478,8 +478,12 @@ bool RunInstallNow(InstallFlow& flow, const InstallNowSteps& steps, const std::s
   InstallState& s = ctx.State;
   stopped = false;
   s.DoingTheInstall = true;
-  if (flow.PrepareInstallNow() && ctx.SilentLevel == SilentLevel::Interactive)
-    steps.showDisclaimer(ctx);
+  if (flow.PrepareInstallNow()) {
+    if (ctx.SilentLevel == SilentLevel::Interactive)
+      steps.showDisclaimer(ctx);
+    else
+      flow.RequireAcceptedDisclaimer();
+  }
   if (!steps.confirmFolder(ctx, folderText)) {
     s.DoingTheInstall = false;
     return false;

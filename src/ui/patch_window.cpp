@@ -131,7 +131,8 @@ void PatchWindow::Load() {
   const auto& find = ctx.installWindowHooks.FindEarlierInstallation;
   if (find) find(ctx);
   if (PatchInstalled(ctx)) {
-    if (IsSilent(ctx.SilentLevel)) EndSetup(ctx);
+    // The program is patched already: what a silent run was asked for holds.
+    if (IsSilent(ctx.SilentLevel)) EndSetup(ctx, RunEnd::Succeeded);
     ShowStatus(kAlreadyInstalled);
     return;
   }
@@ -160,8 +161,12 @@ void PatchWindow::Next() {
   InstallState& s = ctx.State;
   if (s.DoingTheInstall) return;
   s.DoingTheInstall = true;
-  if (flow_.PreparePatchDisclaimer() && ctx.SilentLevel == SilentLevel::Interactive)
-    steps_.showDisclaimer(ctx);
+  if (flow_.PreparePatchDisclaimer()) {
+    if (ctx.SilentLevel == SilentLevel::Interactive)
+      steps_.showDisclaimer(ctx);
+    else
+      flow_.RequireAcceptedDisclaimer();
+  }
   s.ProgramPath = s.OldInstallFolder;
   form_.hourglass = true;
   if (ctx.SilentLevel == SilentLevel::VerySilent)
@@ -202,7 +207,7 @@ void PatchWindow::Next() {
 void PatchWindow::Cancel() {
   if (ctx_.State.DoingTheInstall) return;
   DeleteInstallLog(ctx_);
-  EndSetup(ctx_);
+  EndCancelledByUser(ctx_);
 }
 
 void PatchWindow::Show() { ctx_.host.ShowModal(form_, events_); }

@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/run_context.h"
 #include "core/shutdown.h"
+#include "startup/startup_sequence.h"
 #include "ui/disclaimer_window.h"
 #include "ui/inst_success.h"
 #include "ui/install_window.h"
@@ -28,7 +29,6 @@ constexpr Colour kPathBackground = Rgb(216, 228, 248);
 constexpr Colour kLinkBlue = Rgb(0, 0, 255);
 
 constexpr char kPhotoPicture[] = "#14:WIZARD2IMAGE";  // JPEG resource 14 of type WIZARD2IMAGE
-constexpr char kAnimationFile[] = "NYXTEMP.GIF";
 constexpr char kLineBreak[] = "\r\n";
 
 constexpr char kEnglishTitleStart[] = "Welcome to the install wizard for ";
@@ -335,7 +335,7 @@ void WizardWindow::AddAnimation() {
   Control gif = Make("Gif89a1", ControlKind::Animation,
                      {design ? 2430 : 3000, 2040, design ? 5835 : 6565, 585});
   gif.visible = false;
-  gif.pictureFile = ctx_.Folders.TempFolder + "\\" + kAnimationFile;
+  gif.pictureFile = AnimationPicturePath(ctx_);
   form_.controls.push_back(gif);
   animation_ = true;
 }
@@ -750,7 +750,7 @@ void WizardWindow::Cancel() {
   }
   if (OnFinishScreen() && !ctx.Settings.OpenUrlInstall.empty() && ctx.finishingActions.OpenWebPage)
     ctx.finishingActions.OpenWebPage(ctx, ctx.Settings.OpenUrlInstall, true);
-  EndSetup(ctx);
+  EndCancelledByUser(ctx);
 }
 
 void WizardWindow::QueryUnload() { Cancel(); }

@@ -12,8 +12,12 @@
 namespace nyx::uninstall {
 
 // Exit codes: a setup that removes an earlier version reads 2 as failure.
+// A user who answers No to the uninstaller's question (or declines what it
+// needs to go on) ends it with the code deployment tools know for a
+// cancelled run; a run without questions ("/AUTO", "/NS") never ends so.
 constexpr int kExitRemoved = 0;
 constexpr int kExitNotRemoved = 2;
+constexpr int kExitDeclined = 1602;
 
 struct Report {
   int ExitCode = kExitRemoved;

@@ -19,7 +19,7 @@ bool RunsWithAdministratorRights() {
   return !known || elevation.TokenIsElevated != 0;
 }
 
-std::optional<int> RunAsAdministrator(const std::string& ownFile, const std::string& arguments) {
+Elevated RunAsAdministrator(const std::string& ownFile, const std::string& arguments) {
   const std::wstring file = win32::Wide(ownFile);
   const std::wstring parameters = win32::Wide(arguments);
   SHELLEXECUTEINFOW info{};
@@ -29,12 +29,15 @@ std::optional<int> RunAsAdministrator(const std::string& ownFile, const std::str
   info.lpFile = file.c_str();
   info.lpParameters = parameters.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&info) || !info.hProcess) return std::nullopt;
+  if (!ShellExecuteExW(&info) || !info.hProcess) {
+    const DWORD error = GetLastError();
+    return {std::nullopt, error == ERROR_CANCELLED};
+  }
   WaitForSingleObject(info.hProcess, INFINITE);
   DWORD code = 2;
   GetExitCodeProcess(info.hProcess, &code);
   CloseHandle(info.hProcess);
-  return static_cast<int>(code);
+  return {static_cast<int>(code), false};
 }
 
 }  // namespace nyx::uninstaller

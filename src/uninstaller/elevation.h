@@ -12,9 +12,16 @@ namespace nyx::uninstaller {
 // without that control gives no such answer.
 bool RunsWithAdministratorRights();
 
+// How the start with an administrator's rights went: the exit code of the
+// program started; none when the user declined (Declined) or it could not
+// be started.
+struct Elevated {
+  std::optional<int> ExitCode;
+  bool Declined = false;
+};
+
 // Starts this program again with `arguments`, asking for an administrator's
-// rights, and waits for it: its exit code; nullopt when the user declined
-// or it could not be started.
-std::optional<int> RunAsAdministrator(const std::string& ownFile, const std::string& arguments);
+// rights, and waits for it.
+Elevated RunAsAdministrator(const std::string& ownFile, const std::string& arguments);
 
 }  // namespace nyx::uninstaller

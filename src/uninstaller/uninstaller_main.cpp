@@ -5,22 +5,9 @@
 #include <cstdlib>
 
 #include "platform/win32/text_convert.h"
+#include "platform/win32/dll_loading.h"
 #include "platform/win32/win32_platform.h"
 #include "uninstaller/uninstaller_run.h"
-
-namespace {
-
-void LockDownDllSearch() {
-  // Only the system folder may supply DLLs that Windows loads on demand: the
-  // second phase runs from the temporary folder, where anyone may put one.
-  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  auto fn = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32"), "SetDefaultDllDirectories")));
-  if (fn) fn(0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
-  SetDllDirectoryW(L"");
-}
-
-}  // namespace
 
 // The runtime's default handler for an escaped exception prints a demangled
 // type name, which links the whole demangler into the program.
@@ -29,7 +16,7 @@ void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  LockDownDllSearch();
+  nyx::win32::LimitDllLoadingToSystemFolder();
   nyx::win32::Win32Platform platform;
   try {
     return nyx::uninstaller::RunUninstaller(platform, nyx::win32::Utf8(GetCommandLineW()),

@@ -159,12 +159,14 @@ int RunUninstaller(Platform& platform, const std::string& commandLine, const std
         !RunsWithAdministratorRights()) {
       Invocation again = invocation;
       again.Elevated = true;
-      return RunAsAdministrator(ownFile, RemovalArguments(again)).value_or(kExitNotRemoved);
+      const Elevated elevated = RunAsAdministrator(ownFile, RemovalArguments(again));
+      if (elevated.Declined) return run.interactive() ? kExitDeclined : kExitNotRemoved;
+      return elevated.ExitCode.value_or(kExitNotRemoved);
     }
     if (run.interactive()) {
       if (!AskYesNo(run.caption, run.text(text::Confirm, {run.program()}), false))
-        return kExitNotRemoved;
-      if (!MainProgramClosed(run)) return kExitNotRemoved;
+        return kExitDeclined;
+      if (!MainProgramClosed(run)) return kExitDeclined;
     }
     if (const auto result = HandOverToCopy(invocation, ownFile, temp)) return *result;
     // No copy could run: the removal runs here, and this file goes at the

@@ -70,6 +70,12 @@ bool FakeWindows::NamedMutexExists(const std::string& name) {
   return true;
 }
 
+bool FakeWindows::HoldNamedMutex(const std::string& name) {
+  auto held = heldMutexes.find(name);
+  if (held != heldMutexes.end() && held->second != 0) return false;
+  return ownMutexes.insert(name).second;
+}
+
 std::unique_ptr<StartedProgram> FakeWindows::StartWatchedProgram(const std::string& commandLine) {
   commandsRun.push_back(commandLine);
   launches.push_back("wait|" + commandLine + "|" + CurrentFolder());

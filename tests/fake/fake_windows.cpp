@@ -289,6 +289,12 @@ bool FakeWindows::CreateFolder(const std::string& path) {
   return true;
 }
 
+bool FakeWindows::CreatePrivateFolder(const std::string& path) {
+  if (!CreateFolder(path)) return false;
+  privateFolders.insert(Key(Resolve(path)));
+  return true;
+}
+
 bool FakeWindows::RemoveFolder(const std::string& path) {
   if (InjectedFault("RemoveFolder", path)) return false;
   const std::string key = Key(Resolve(path));
@@ -355,6 +361,12 @@ bool FakeWindows::RevertFsRedirection() {
 std::optional<uint32_t> FakeWindows::RunAndWait(const std::string& commandLine) {
   commandsRun.push_back(commandLine);
   return runAndWait ? runAndWait(commandLine) : std::optional<uint32_t>(0);
+}
+
+std::optional<uint32_t> FakeWindows::RunAndWaitWithTempFolder(const std::string& commandLine,
+                                                              const std::string& tempFolder) {
+  tempFoldersGiven.push_back(tempFolder);
+  return RunAndWait(commandLine);
 }
 
 bool FakeWindows::StartProgram(const std::string& commandLine) {

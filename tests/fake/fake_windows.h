@@ -61,6 +61,8 @@ class FakeWindows : public Platform {
   // Named mutexes that another program holds, with the number of checks
   // each stays held for (-1: for ever).
   std::map<std::string, int> heldMutexes;
+  // Named mutexes this process holds (HoldNamedMutex).
+  std::set<std::string> ownMutexes;
   // Running programs. A program ends on a close request when `closes`, and
   // by force unless `protectedFromEnd`.
   struct FakeProcess {
@@ -130,6 +132,10 @@ class FakeWindows : public Platform {
   uint32_t FileAttributes(const std::string& path) const;
   std::vector<std::string> deletedFiles;       // in order of deletion
   std::vector<std::string> commandsRun;        // RunAndWait command lines
+  // The temporary folder given to each RunAndWaitWithTempFolder, in order.
+  std::vector<std::string> tempFoldersGiven;
+  // Folders made by CreatePrivateFolder (upper-cased); they are also folders.
+  std::set<std::string> privateFolders;
   std::vector<std::string> programsStarted;    // StartProgram command lines
   std::vector<std::string> dllCalls;           // "path|entry point"
   // Every program started or document opened, as "wait|command|current
@@ -181,6 +187,7 @@ class FakeWindows : public Platform {
   std::optional<uint64_t> FileSize(const std::string& path) override;
   bool CreateFolder(const std::string& path) override;
   bool RemoveFolder(const std::string& path) override;
+  bool CreatePrivateFolder(const std::string& path) override;
   uint32_t CopyWholeFile(const std::string& source, const std::string& target) override;
   std::unique_ptr<WritableFile> OpenFileForAppend(const std::string& path) override;
   uint32_t LastErrorNumber() override { return lastError_; }
@@ -197,7 +204,10 @@ class FakeWindows : public Platform {
                          const std::string& valueName, const std::string& value, bool expandable,
                          RegistryView view) override;
   std::optional<uint32_t> RunAndWait(const std::string& commandLine) override;
+  std::optional<uint32_t> RunAndWaitWithTempFolder(const std::string& commandLine,
+                                                   const std::string& tempFolder) override;
   bool NamedMutexExists(const std::string& name) override;
+  bool HoldNamedMutex(const std::string& name) override;
   std::vector<RunningProcess> ListRunningProcesses() override;
   uint32_t OwnProcessId() override { return ownProcessId; }
   bool RequestProcessClose(uint32_t id) override;

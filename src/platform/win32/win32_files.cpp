@@ -1,6 +1,9 @@
 // Files and folders of the Win32 platform, and the 64-bit file-system
 // redirection that decides which system folder their paths reach.
 #include <windows.h>
+#include <sddl.h>
+
+#include <vector>
 
 #include "platform/fs_redirection.h"
 #include "platform/win32/text_convert.h"
@@ -42,6 +45,29 @@ std::string SysWow64FolderOfWindows() {
   if (!fn) return {};
   // Fails on 32-bit Windows, which has no such folder.
   return NoTrailingBackslash(Utf8(FillString([fn](wchar_t* b, DWORD n) { return fn(b, n); })));
+}
+
+// The rights of a private folder: full control for the system, the
+// administrators and the user the process runs as, inherited by what is
+// made inside it; nothing from the folder above (protected) and nobody else.
+// Empty when the user cannot be named.
+std::wstring PrivateFolderRights() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  std::wstring user;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> buffer(size);
+  if (size && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+    wchar_t* sid = nullptr;
+    if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+      user = sid;
+      LocalFree(sid);
+    }
+  }
+  CloseHandle(token);
+  if (user.empty()) return {};
+  return L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + user + L")";
 }
 
 #ifdef _WIN64
@@ -206,6 +232,20 @@ std::optional<uint64_t> Win32Platform::FileSize(const std::string& path) {
 
 bool Win32Platform::CreateFolder(const std::string& path) {
   return CreateDirectoryW(FilePath(path).c_str(), nullptr) || Failed();
+}
+
+bool Win32Platform::CreatePrivateFolder(const std::string& path) {
+  const std::wstring rights = PrivateFolderRights();
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (rights.empty() || !ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                            rights.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+    return Failed();
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  // Fails on an existing name, whoever made it: such a folder is never used.
+  const bool made = CreateDirectoryW(FilePath(path).c_str(), &attributes) != FALSE;
+  if (!made) Failed();
+  LocalFree(descriptor);
+  return made;
 }
 
 bool Win32Platform::RemoveFolder(const std::string& path) {

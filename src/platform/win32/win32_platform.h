@@ -36,6 +36,7 @@ class Win32Platform final : public Platform {
   std::optional<uint64_t> FileSize(const std::string& path) override;
   bool CreateFolder(const std::string& path) override;
   bool RemoveFolder(const std::string& path) override;
+  bool CreatePrivateFolder(const std::string& path) override;
   uint32_t CopyWholeFile(const std::string& source, const std::string& target) override;
   std::unique_ptr<WritableFile> OpenFileForAppend(const std::string& path) override;
   uint32_t LastErrorNumber() override { return lastError_; }
@@ -85,7 +86,10 @@ class Win32Platform final : public Platform {
   uint32_t DeleteRegistryKey(RegistryRoot root, const std::string& parent,
                              const std::string& child, RegistryView view) override;
   std::optional<uint32_t> RunAndWait(const std::string& commandLine) override;
+  std::optional<uint32_t> RunAndWaitWithTempFolder(const std::string& commandLine,
+                                                   const std::string& tempFolder) override;
   bool NamedMutexExists(const std::string& name) override;
+  bool HoldNamedMutex(const std::string& name) override;
   std::vector<RunningProcess> ListRunningProcesses() override;
   uint32_t OwnProcessId() override;
   bool RequestProcessClose(uint32_t id) override;

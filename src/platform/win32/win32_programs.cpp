@@ -25,10 +25,36 @@ DWORD WINAPI CallEntryPoint(LPVOID entryPoint) {
   return 0;
 }
 
-// Starts a command line; `shown` asks for a normal, focused window.
+// This process's environment with TEMP and TMP set to `folder`, as a block
+// for CreateProcessW: "NAME=value" strings, each ended by a NUL, and one more
+// NUL at the end.
+std::vector<wchar_t> EnvironmentWithTempFolder(const std::string& folder) {
+  const std::wstring value = Wide(folder);
+  std::vector<wchar_t> block;
+  auto add = [&block](const std::wstring& entry) {
+    block.insert(block.end(), entry.begin(), entry.end());
+    block.push_back(L'\0');
+  };
+  if (wchar_t* own = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = own; *entry; entry += lstrlenW(entry) + 1) {
+      if (CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, entry, 5, L"TEMP=", 5) == CSTR_EQUAL ||
+          CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, entry, 4, L"TMP=", 4) == CSTR_EQUAL)
+        continue;
+      add(entry);
+    }
+    FreeEnvironmentStringsW(own);
+  }
+  add(L"TEMP=" + value);
+  add(L"TMP=" + value);
+  block.push_back(L'\0');
+  return block;
+}
+
+// Starts a command line; `shown` asks for a normal, focused window, an
+// `environment` block replaces this process's for the program.
 // CreateProcessW may write into the command line it gets, so it gets a copy.
 bool CreateCommandProcess(const std::string& commandLine, bool shown,
-                          PROCESS_INFORMATION& process) {
+                          PROCESS_INFORMATION& process, wchar_t* environment = nullptr) {
   const std::wstring wide = Wide(commandLine);
   std::vector<wchar_t> line(wide.begin(), wide.end());
   line.push_back(L'\0');
@@ -39,8 +65,21 @@ bool CreateCommandProcess(const std::string& commandLine, bool shown,
     startup.wShowWindow = SW_SHOWNORMAL;
   }
   process = PROCESS_INFORMATION{};
-  return CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process) != FALSE;
+  const DWORD flags = environment ? CREATE_UNICODE_ENVIRONMENT : 0;
+  return CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, flags, environment,
+                        nullptr, &startup, &process) != FALSE;
+}
+
+// Waits for a started program to end; nullopt when its exit code cannot be
+// read.
+std::optional<uint32_t> WaitForExitCode(PROCESS_INFORMATION& process) {
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exitCode = 0;
+  const bool known = GetExitCodeProcess(process.hProcess, &exitCode) != FALSE;
+  CloseHandle(process.hProcess);
+  if (!known) return std::nullopt;
+  return exitCode;
 }
 
 class Win32StartedProgram final : public StartedProgram {
@@ -106,16 +145,39 @@ bool Win32Platform::NamedMutexExists(const std::string& name) {
   return existed;
 }
 
+bool Win32Platform::HoldNamedMutex(const std::string& name) {
+  // Every session's setups meet in the global namespace; Windows without
+  // one (before terminal services) takes the plain name.
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, Wide("Global\\" + name).c_str());
+  DWORD error = GetLastError();
+  if (!mutex && error != ERROR_ACCESS_DENIED) {
+    mutex = CreateMutexW(nullptr, FALSE, Wide(name).c_str());
+    error = GetLastError();
+  }
+  // Made by a process of another user (an administrator, the system), it
+  // exists even where this user may not open it. A mutex that cannot be
+  // made for another reason must not keep the setup from running.
+  if (!mutex) return error != ERROR_ACCESS_DENIED;
+  if (error == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return false;
+  }
+  // Kept open: the mutex goes when the process ends, however it ends.
+  return true;
+}
+
+std::optional<uint32_t> Win32Platform::RunAndWaitWithTempFolder(const std::string& commandLine,
+                                                                const std::string& tempFolder) {
+  std::vector<wchar_t> environment = EnvironmentWithTempFolder(tempFolder);
+  PROCESS_INFORMATION process;
+  if (!CreateCommandProcess(commandLine, false, process, environment.data())) return std::nullopt;
+  return WaitForExitCode(process);
+}
+
 std::optional<uint32_t> Win32Platform::RunAndWait(const std::string& commandLine) {
   PROCESS_INFORMATION process;
   if (!CreateCommandProcess(commandLine, false, process)) return std::nullopt;
-  CloseHandle(process.hThread);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD exitCode = 0;
-  const bool known = GetExitCodeProcess(process.hProcess, &exitCode) != FALSE;
-  CloseHandle(process.hProcess);
-  if (!known) return std::nullopt;
-  return exitCode;
+  return WaitForExitCode(process);
 }
 
 bool Win32Platform::StartProgram(const std::string& commandLine) {

@@ -14,7 +14,12 @@
 //   nyxdriver close [--prefix] CAPTION
 //   nyxdriver tree       [--prefix] CAPTION CONTROL
 //   nyxdriver tree-click [--prefix] CAPTION CONTROL ITEM
-//   nyxdriver run [--timeout MS] [--cwd DIR] PROGRAM [ARGUMENTS]
+//   nyxdriver run [--timeout MS] [--cwd DIR] [--watch-windows] PROGRAM [ARGUMENTS]
+//
+// With --watch-windows, `run` looks at the screen every few milliseconds
+// while the program runs and prints a line "shown<TAB>window..." for every
+// visible top-level window, of any process, that was not there when the
+// program started; at the end a line "looks=N" tells how often it looked.
 //
 // CONTROL is "#<id>", "@<name>" (the setup's name of the control) or the control's text, compared with '&' accelerator
 // marks removed. ARGUMENTS of `run` is one string, passed on verbatim after
@@ -492,12 +497,41 @@ int CmdTreeClick(Args& a) {
 
 // Starts a program, waits for it and prints its own exit code. On timeout the
 // program is terminated so that nothing is left behind.
+// Waits for the started process, looking at the screen between short waits
+// for windows that were not there before it started.
+DWORD WaitWatchingWindows(HANDLE process, DWORD timeout) {
+  const std::vector<HWND> before = TopLevelWindows();
+  std::vector<HWND> reported;
+  const ULONGLONG deadline = GetTickCount64() + timeout;
+  unsigned looks = 0;
+  DWORD waited;
+  for (;;) {
+    for (HWND w : TopLevelWindows()) {
+      auto in = [w](const std::vector<HWND>& list) {
+        for (HWND seen : list)
+          if (seen == w) return true;
+        return false;
+      };
+      if (in(before) || in(reported)) continue;
+      reported.push_back(w);
+      Out(L"shown\t" + WindowLine(w));
+    }
+    ++looks;
+    waited = WaitForSingleObject(process, 5);
+    if (waited != WAIT_TIMEOUT || GetTickCount64() >= deadline) break;
+  }
+  Out(L"looks=" + Num(looks));
+  return waited;
+}
+
 int CmdRun(Args& a) {
   DWORD timeout = 30000;
   std::wstring cwd;
+  bool watch = false;
   for (;;) {
     if (a.TakeFlag(L"--timeout")) timeout = static_cast<DWORD>(_wtoi(a.Take().c_str()));
     else if (a.TakeFlag(L"--cwd")) cwd = a.Take();
+    else if (a.TakeFlag(L"--watch-windows")) watch = true;
     else break;
   }
   if (!a.Has()) return Fail(L"missing program", kUsage);
@@ -513,7 +547,8 @@ int CmdRun(Args& a) {
     return Fail(L"cannot start " + cmd + L" (error " + Num(err) + L")");
   }
   CloseHandle(pi.hThread);
-  DWORD waited = WaitForSingleObject(pi.hProcess, timeout);
+  DWORD waited =
+      watch ? WaitWatchingWindows(pi.hProcess, timeout) : WaitForSingleObject(pi.hProcess, timeout);
   if (waited != WAIT_OBJECT_0) {
     TerminateProcess(pi.hProcess, 259);
     CloseHandle(pi.hProcess);

@@ -14,7 +14,7 @@ from pathlib import Path, PureWindowsPath
 
 from . import display, proc
 from .checks import Failure
-from .driver import Driver
+from .driver import Driver, Window
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
@@ -204,12 +204,15 @@ class Machine:
         self.must("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
                   "/t", "REG_DWORD", "/d", str(dpi), "/f")
 
-    def start(self, exe_win, args="", cwd_win="C:\\", limit_s=120):
+    def start(self, exe_win, args="", cwd_win="C:\\", limit_s=120, watch_windows=False):
         """Starts a Windows program through the driver, which reports the
-        program's own exit code; `limit_s` is only the last-resort stop."""
+        program's own exit code; `limit_s` is only the last-resort stop.
+        `watch_windows`: the driver looks at the screen all the while and
+        reports every window that appears (ProgramRun.windows_shown)."""
         self._check_aborted()
         cmd = [WINE, str(self.driver.exe), "run", "--timeout", str(limit_s * 1000),
-               "--cwd", cwd_win, exe_win] + ([args] if args else [])
+               "--cwd", cwd_win] + (["--watch-windows"] if watch_windows else []) + \
+              [exe_win] + ([args] if args else [])
         run = ProgramRun(self, proc.Background(cmd, env=self.env, log=self.log), exe_win, args)
         self.background.append(run.bg)
         return run
@@ -286,6 +289,7 @@ class ProgramRun:
         self.machine = machine
         self.bg = bg
         self.what = f"{exe_win} {args}".strip()
+        self.stdout = ""
 
     def exit_code(self, timeout_s=20):
         """Waits for the program to end by itself and returns its exit code.
@@ -303,7 +307,17 @@ class ProgramRun:
             raise Failure(f"{self.what} still running after {timeout_s} s; "
                           f"windows open: {left}")
         result = self.bg.finish(timeout=5)
+        self.stdout = result.stdout
         for line in result.stdout.splitlines():
             if line.startswith("exit-code="):
                 return int(line.split("=", 1)[1])
         raise Failure(f"{self.what}: no exit code\n{result.describe()}")
+
+    def windows_shown(self):
+        """After exit_code(), for a run started with watch_windows: the
+        windows that appeared while it ran, and how often the driver looked."""
+        shown = [Window.parse(line.split("\t", 1)[1]) for line in self.stdout.splitlines()
+                 if line.startswith("shown\t")]
+        looks = [int(line.split("=", 1)[1]) for line in self.stdout.splitlines()
+                 if line.startswith("looks=")]
+        return shown, (looks[0] if looks else 0)

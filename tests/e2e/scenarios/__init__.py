@@ -20,3 +20,4 @@ from . import upgrades  # noqa: F401
 from . import updater  # noqa: F401
 from . import prerequisites  # noqa: F401
 from . import requirements  # noqa: F401
+from . import deployment  # noqa: F401

@@ -100,19 +100,20 @@ def check_notice(window, controls, text):
 
 def answer_notice(m, run, text, shot="notice"):
     """Expects the notice with `text`, records it, clicks OK and expects the
-    setup to end with exit code 0."""
+    setup to end as a failed run (exit code 1603)."""
     m.driver.wait_window(NOTICE)
     window, controls = m.driver.list(NOTICE)
     m.screenshot(shot, window)
     check_notice(window, controls, text)
     m.driver.click(NOTICE, "OK")
     m.driver.wait_gone(NOTICE)
-    check_equal(run.exit_code(), 0, "exit code of setup.exe after OK")
+    check_equal(run.exit_code(), 1603, "exit code of setup.exe after OK")
 
 
 def expect_quiet_end(run):
-    """No notice (it would keep the run open) and exit code 0."""
-    check_equal(run.exit_code(), 0, "exit code of setup.exe")
+    """No notice (it would keep the run open); nothing was installed, so the
+    exit code says the install did not happen (1603)."""
+    check_equal(run.exit_code(), 1603, "exit code of setup.exe")
 
 
 # ---- scenarios ------------------------------------------------------------

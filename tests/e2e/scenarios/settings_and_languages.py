@@ -44,8 +44,9 @@ def message_on_startup(language, caption, ok, m):
     check_equal(buttons, [ok], "buttons of the notice")
     m.driver.click(caption, ok)
     m.driver.wait_gone(caption)
-    # No main window follows (GUITYPE:NONE): the run ends by itself.
-    check_equal(run.exit_code(), 0, "exit code of setup.exe")
+    # No main window follows (GUITYPE:NONE): the run ends by itself, having
+    # installed nothing.
+    check_equal(run.exit_code(), 1603, "exit code of setup.exe")
 
 
 for _name, _language, _caption, _ok in LANGUAGE_CASES:
@@ -72,7 +73,7 @@ def error_box(line, text, m):
     check(text in texts, f"the error box does not read {text!r}: {texts}")
     m.driver.click("Error", "OK")
     m.driver.wait_gone("Error")
-    check_equal(run.exit_code(), 0, "exit code of setup.exe after the error")
+    check_equal(run.exit_code(), 1603, "exit code of setup.exe after the error")
 
 
 for _name, _line, _text in ERROR_CASES:

@@ -40,7 +40,7 @@ def wine_alone(m):
     wizard = wait_named(m, "frmWizard1", run)
     m.screenshot("first-screen", wizard)
     m.driver.click("@frmWizard1", "@cmdGoEnd")
-    check_equal(run.exit_code(), 0, "exit code of setup.exe after Cancel")
+    check_equal(run.exit_code(), 1602, "exit code of setup.exe after Cancel")
     after = snapshot.take(m)
     changes = snapshot.diff(before, after)
     check(not changes, f"Wine and a cancelled setup changed the prefix:\n{changes}")

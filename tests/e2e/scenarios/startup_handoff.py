@@ -42,6 +42,14 @@ def temp_folder(m):
     return result.stdout.strip().rstrip("\\")
 
 
+def animation_pictures(m, temp):
+    """The animated pictures in the temporary folder: in the run's private
+    folder (NYX-...), and one of that name in the shared folder itself."""
+    host = m.host_path(temp)
+    found = [p for p in host.glob("NYX-*/NYXTEMP.GIF")]
+    return found + ([host / "NYXTEMP.GIF"] if (host / "NYXTEMP.GIF").exists() else [])
+
+
 def default_folder(name):
     # The x64 build offers what a 32-bit setup offers on 64-bit Windows.
     return "C:\\Program Files (x86)\\" + name
@@ -49,7 +57,7 @@ def default_folder(name):
 
 def cancel(m, run, window):
     m.driver.click(window.text, setup_windows.CANCEL)
-    check_equal(run.exit_code(), 0, "exit code of setup.exe after Cancel")
+    check_equal(run.exit_code(), 1602, "exit code of setup.exe after Cancel")
 
 
 # ---- "/DIAG" ----------------------------------------------------------------
@@ -140,8 +148,9 @@ def silent_upgrade_nothing_found(m):
                                                  "UPGRADETHIS:Upgrade App 0.9"])
     started = time.monotonic()
     run = m.start(SETUP, "/SILENT", cwd_win=DIST)
-    # A window would keep the run open; it ends by itself, at once.
-    check_equal(run.exit_code(timeout_s=20), 0, "exit code of setup.exe /SILENT")
+    # A window would keep the run open; it ends by itself, at once, and
+    # tells the calling program that nothing was installed.
+    check_equal(run.exit_code(timeout_s=20), 1603, "exit code of setup.exe /SILENT")
     check(time.monotonic() - started < 15, "the silent run took long to end")
     check(not m.exists(default_folder("Upgrade App")), "something was installed")
     check(not m.exists(DIST + "\\Install Log-UpgradeApp.txt"), "a log was written")
@@ -153,7 +162,7 @@ def very_silent_upgrade_only(m):
     distribution(m, "Upgrade App", program_info=["TYPE:UPGRADEONLY",
                                                  "UPGRADETHIS:Upgrade App 0.9"])
     run = m.start(SETUP, "/VERYSILENT", cwd_win=DIST)
-    check_equal(run.exit_code(timeout_s=20), 0, "exit code of setup.exe /VERYSILENT")
+    check_equal(run.exit_code(timeout_s=20), 1603, "exit code of setup.exe /VERYSILENT")
     check_equal(m.read_bytes(temp_folder(m) + "\\" + RETURN_ERROR),
                 (NOTHING_TO_UPGRADE + "\r\n").encode(ANSI), RETURN_ERROR)
     check(not m.exists(default_folder("Upgrade App")), "something was installed")
@@ -195,7 +204,7 @@ def animation_off(m):
     # Without the animation the window is 1575 twips high instead of 1800.
     check(abs(busy.rect.height - 1575 * PX) <= 3,
           f"please-wait window of {busy.rect.height} px: not the short one without animation")
-    check(not m.exists(temp + "\\NYXTEMP.GIF"), "a picture appeared without the support program")
+    check_equal(animation_pictures(m, temp), [], "pictures without the support program")
 
 
 @scenario("animation/on-with-support-program")
@@ -205,8 +214,11 @@ def animation_on(m):
     temp = temp_folder(m)
 
     def support_ran():
-        # The support program ran, and was waited for, before the window came.
-        check(m.exists(temp + "\\NYXTEMP.GIF"), "the support program left no picture")
+        # The support program ran, and was waited for, before the window came;
+        # it left its picture in the run's private folder.
+        pictures = animation_pictures(m, temp)
+        check(len(pictures) == 1 and pictures[0].parent.name.startswith("NYX-"),
+              f"the support program left no picture in a private folder: {pictures}")
         check(m.exists(SYSTEM_32BIT + "\\Gif89.dll"), "the support program left no control")
 
     busy = install_watching_busy_window(m, "Anim App", support_ran)
@@ -214,5 +226,6 @@ def animation_on(m):
           f"please-wait window of {busy.rect.height} px: too short for its animation")
     # The run's temporary picture goes with the run; the program beside the
     # setup stays.
-    check(not m.exists(temp + "\\NYXTEMP.GIF"), "the picture outlived the run")
+    check_equal(animation_pictures(m, temp), [], "pictures that outlived the run")
+    check_equal(list(m.host_path(temp).glob("NYX-*")), [], "private folders left")
     check(m.exists(DIST + "\\NYXAnimSupport.exe"), "the support program beside the setup went")

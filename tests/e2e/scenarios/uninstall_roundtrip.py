@@ -354,7 +354,7 @@ def cancel_while_running_programs(m):
     check("You have cancelled the installation." in texts, f"notice after the cancel: {texts!r}")
     m.screenshot("cancelled", notice)
     m.driver.click("@Notice1", "OK")
-    check_equal(run.exit_code(), 0, "exit code after the cancel")
+    check_equal(run.exit_code(), 1602, "exit code after the cancel")
     # The marker is the scenario's own, not the install's.
     m.host_path(STARTED).unlink()
     wait_self_removal(m)

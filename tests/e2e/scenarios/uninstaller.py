@@ -193,6 +193,20 @@ def interactive_removal(m):
     check_removed(m, temp_before)
 
 
+@scenario("uninstaller/no-to-the-question-removes-nothing-and-ends-1602")
+def declined_removal(m):
+    lay_out(m)
+    before = sorted(str(p) for p in m.host_path(PROGRAM).rglob("*"))
+    run = m.start(UNINSTALLER, f'"{DEFINITION}"', cwd_win=PROGRAM)
+    message_box(m, run, "Do you want to completely remove")
+    m.driver.click(CAPTION, "No")
+    # The code deployment tools know for a run the user cancelled.
+    check_equal(run.exit_code(timeout_s=20), 1602, "exit code after No")
+    check_equal(sorted(str(p) for p in m.host_path(PROGRAM).rglob("*")), before,
+                "the program folder")
+    check(key_exists(m, KEY) and key_exists(m, ENTRY), "registry keys went")
+
+
 @scenario("uninstaller/cut-definition-file-removes-nothing")
 def cut_file(m):
     lay_out(m, cut=True)

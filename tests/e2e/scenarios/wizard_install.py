@@ -205,7 +205,7 @@ def cancel_rolls_back(m):
     check("You have cancelled the installation." in texts, f"notice after the cancel: {texts!r}")
     m.screenshot("cancelled", notice)
     m.driver.click("@Notice1", "OK")
-    check_equal(run.exit_code(), 0, "exit code after the cancel")
+    check_equal(run.exit_code(), 1602, "exit code after the cancel")
     after = tree(m)
     check_equal(sorted(after - before), [], "files left behind by the roll-back")
     check_equal(sorted(before - after), [], "files lost by the roll-back")

@@ -598,7 +598,7 @@ TEST(CheckLinkScope, FindsTheScopeOrEndsTheRun) {
       EXPECT_EQ(r.ctx.State.Links, *c.scope);
       EXPECT_TRUE(r.run.NoticeTexts().empty());
     } else {
-      EXPECT_EQ(exit, 0);
+      EXPECT_EQ(exit, 1603);
       EXPECT_EQ(r.run.NoticeTexts(), Lines{c.notice});
     }
   }

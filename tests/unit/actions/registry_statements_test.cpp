@@ -164,7 +164,7 @@ TEST(ReadRegistrySection, ALineNumberThatDoesNotFitIsADefinitionError) {
   run.ctx.Definition.Lines = {"<REGISTRY>", "SETKEYVALUE:K<VALUE>N<TO>D<USING>f<LINENUM>40000",
                               "</REGISTRY>"};
   BuildSectionIndex(run.ctx.Definition);
-  EXPECT_EQ(run.ExpectExit([&] { ReadRegistrySection(run.ctx); }), 0);
+  EXPECT_EQ(run.ExpectExit([&] { ReadRegistrySection(run.ctx); }), 1603);
   EXPECT_EQ(run.NoticeTexts(), Lines{kGenericParseError});
 }
 

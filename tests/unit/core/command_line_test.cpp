@@ -55,10 +55,32 @@ TEST(HasSwitch, FindsSwitchesAnywhereInAnyCase) {
   for (const auto& c : cases) EXPECT_EQ(HasSwitch(c.line, c.s), c.expected) << c.line;
 }
 
+// "/DIR=" keeps the folder's case; quotation marks around a folder with
+// blanks, or around the whole switch as argument lists write it, are not
+// part of the folder, and the folder ends where they end.
+TEST(FolderSwitchValue, TakesTheFolderAsWrittenQuotedOrNot) {
+  struct Case {
+    const char* line;
+    std::optional<std::string> folder;
+  };
+  const Case cases[] = {
+      {"/QUIET", std::nullopt},
+      {"/DIR=C:\\Apps\\My", "C:\\Apps\\My"},
+      {"/dir=c:\\apps /QUIET", "c:\\apps"},
+      {"/QUIET /DIR=\"C:\\Program Files\\My App\" /ACCEPTLICENSE", "C:\\Program Files\\My App"},
+      {"/QUIET \"/DIR=C:\\Program Files\\My App\" /ACCEPTLICENSE", "C:\\Program Files\\My App"},
+      {"/DIR=\"C:\\No End", "C:\\No End"},
+      {"/DIR=\\\\server\\share\\App\t/QUIET", "\\\\server\\share\\App"},
+      {"/DIR= /QUIET", ""},
+      {"/DIR=", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FolderSwitchValue(c.line), c.folder) << c.line;
+}
+
 TEST(SwitchTable, EverySwitchIsUpperCaseAndUnique) {
   size_t n = 0;
   const SwitchEntry* table = SwitchTable(&n);
-  EXPECT_EQ(n, 18u);
+  EXPECT_EQ(n, 21u);
   for (size_t i = 0; i < n; ++i) {
     const std::string text = table[i].text;
     EXPECT_EQ(text[0], '/');

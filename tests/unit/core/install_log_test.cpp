@@ -131,7 +131,7 @@ TEST(CreateInstallLog, WhenNoFolderAcceptsTheLogTheRunEnds) {
     // A log of another run is open in every folder.
     for (const char* folder : {"C:\\TEMP", "C:\\dist", "D:\\Apps\\Acme", "C:\\WINDOWS"})
       r.windows.MarkInUse(LogRun::LogIn(folder));
-    EXPECT_EQ(r.run.ExpectExit([&] { CreateInstallLog(r.ctx); }), 0) << c.silentLevel;
+    EXPECT_EQ(r.run.ExpectExit([&] { CreateInstallLog(r.ctx); }), 1603) << c.silentLevel;
     EXPECT_EQ(r.run.NoticeTexts(), c.notices) << c.silentLevel;
     EXPECT_EQ(r.ctx.Log.LogFilePath, "");
     EXPECT_EQ(r.windows.HasFile("C:\\TEMP\\nyxreturnerror.dat"), !c.returnError.empty());

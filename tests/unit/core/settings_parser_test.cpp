@@ -135,7 +135,7 @@ TEST(ParseSettings, TheHundredAndFirstUpgradeTargetIsAnError) {
     for (int i = 0; i < count; ++i) program.push_back("PATCHTHIS:App " + std::to_string(i));
     Parsed p(program);
     const int exit = p.Pass(ParsePass::Early);
-    EXPECT_EQ(exit, count == 100 ? -1 : 0) << count;
+    EXPECT_EQ(exit, count == 100 ? -1 : 1603) << count;
     if (count == 101) {
       EXPECT_EQ(p.run.NoticeTexts(), Lines{kGenericParseError});
     }
@@ -214,7 +214,7 @@ TEST(ParseSettings, MalformedRequirementsEndTheRunWithAnErrorBox) {
   for (const auto& c : cases) {
     Parsed p({"NAME:A"}, Section("PREREQUISITES", {c.line}));
     p.run.ctx.Flags.Timer1Running = true;
-    EXPECT_EQ(p.Pass(ParsePass::Early), 0) << c.line;
+    EXPECT_EQ(p.Pass(ParsePass::Early), 1603) << c.line;
     EXPECT_EQ(p.run.windows.messageBoxes, Lines{"Error|" + c.message});
     EXPECT_TRUE(p.run.host.shown.empty()) << "no notice for " << c.line;
     EXPECT_FALSE(p.run.ctx.Flags.Timer1Running);
@@ -307,7 +307,7 @@ TEST(ParseSettings, ShowAnimation) {
       {"SHOWANIMATION:1", false, ParsePass::Early, -1, false},
       {"SHOWANIMATION: 1 ", false, ParsePass::Early, -1, false},
       {"SHOWANIMATION:2", false, ParsePass::Early, -1, true},
-      {"SHOWANIMATION:yes", false, ParsePass::Early, 0, true},
+      {"SHOWANIMATION:yes", false, ParsePass::Early, 1603, true},
       {"SHOWANIMATION:1", true, ParsePass::Early, -1, true},
       {"SHOWANIMATION:yes", true, ParsePass::Early, -1, true},  // not read at all
       {"GUITYPE:CLASSIC", false, ParsePass::Full, -1, false},   // classic default: on
@@ -332,7 +332,7 @@ TEST(ParseSettings, BadTruthOrNumberValuesAreParseErrors) {
   };
   for (const auto& extra : cases) {
     Parsed p({"NAME:A"}, extra);
-    EXPECT_EQ(p.Pass(ParsePass::Full), 0) << extra[1];
+    EXPECT_EQ(p.Pass(ParsePass::Full), 1603) << extra[1];
     EXPECT_EQ(p.run.NoticeTexts(), Lines{kGenericParseError}) << extra[1];
   }
 }
@@ -361,7 +361,7 @@ TEST(ParseSettings, MessageBlocks) {
 TEST(ParseSettings, FullPassNeedsAName) {
   Parsed p({"VERSION:1"});
   EXPECT_EQ(p.Pass(ParsePass::Early), -1);
-  EXPECT_EQ(p.Pass(ParsePass::Full), 0);
+  EXPECT_EQ(p.Pass(ParsePass::Full), 1603);
   EXPECT_EQ(p.run.NoticeTexts(), Lines{kMissingNameError});
 }
 

@@ -130,7 +130,7 @@ TEST(OverwriteBackup, AFileThatCannotBeBackedUpIsNotReplaced) {
     i.w.MakeFolderReadOnly("C:\\App\\OverwriteFileBackups\\1");
     i.Entry("a.cfg", "C:\\Data\\a.cfg", errorMode, 1);
     i.Entry("b.txt", "C:\\App\\b.txt", errorMode, 0);
-    EXPECT_EQ(i.Copy(), errorMode == 1 ? 0 : -1) << errorMode;
+    EXPECT_EQ(i.Copy(), errorMode == 1 ? 1603 : -1) << errorMode;
     EXPECT_EQ(i.w.FileContent("C:\\Data\\a.cfg"), "the user's") << errorMode;
     EXPECT_TRUE(i.w.FileAttributes("C:\\Data\\a.cfg") & attr::ReadOnly) << errorMode;
     EXPECT_TRUE(i.Logged(" - ERROR: The original file could not be backed up so it is not replaced"))
@@ -182,7 +182,7 @@ TEST(RollBack, RestoresOverwrittenFilesAndRemovesWhatWasInstalled) {
   i.Entry("b.cfg", "C:\\Data\\sub\\b.cfg", 1, 1);
   i.Entry("c.exe", "C:\\App\\new\\deep\\c.exe");
   i.Entry("missing.dll", "C:\\App\\missing.dll");  // fails in error mode 1
-  EXPECT_EQ(i.Copy(), 0);
+  EXPECT_EQ(i.Copy(), 1603);
   EXPECT_EQ(i.w.FileContent("C:\\Data\\a.cfg"), "old a");
   EXPECT_EQ(i.w.FileContent("C:\\Data\\sub\\b.cfg"), "old b");
   EXPECT_FALSE(i.w.HasFile("C:\\App\\new\\deep\\c.exe"));
@@ -216,7 +216,7 @@ TEST(CopyFiles, AFailedCopyLogsTheSystemsErrorText) {
     i.w.AddFolder("C:\\Locked");
     i.w.MakeFolderReadOnly("C:\\Locked");
     i.Entry("a.dll", c.target);
-    EXPECT_EQ(i.Copy(), 0) << c.what;
+    EXPECT_EQ(i.Copy(), 1603) << c.what;
     const std::string log = i.Log();
     const std::string heading = "**CRITICAL ERROR ENCOUNTERED!**\r\n";
     const size_t at = log.find(heading);
@@ -235,7 +235,7 @@ TEST(RollBack, RemovesASingleCreatedFolderAndTheProgramFolder) {
   i.w.AddFile("C:\\dist\\c.exe", "C");
   i.Entry("c.exe", "C:\\App\\bin\\c.exe");
   i.Entry("missing.dll", "C:\\App\\missing.dll");  // fails in error mode 1
-  EXPECT_EQ(i.Copy(), 0);
+  EXPECT_EQ(i.Copy(), 1603);
   EXPECT_FALSE(i.w.FolderExists("C:\\App\\bin"));
   EXPECT_FALSE(i.w.FolderExists("C:\\App"));
 }
@@ -270,7 +270,7 @@ TEST(CopyFiles, AFileInUseIsReplacedAtTheRestart) {
     i.Entry("a.dll", "C:\\Shared\\a.dll", 1, 1);
     const int exit = i.Copy();
     if (c.stops) {
-      EXPECT_EQ(exit, 0) << c.name;
+      EXPECT_EQ(exit, 1603) << c.name;
       EXPECT_FALSE(i.w.HasFile("C:\\App\\nyxprocren1.dat")) << c.name;
       continue;
     }

@@ -245,7 +245,7 @@ TEST(ReplaceFolderKeywords, AMalformedKeywordEndsTheRun) {
     KeywordRun r;
     r.ctx.SilentLevel = c.silentLevel;
     r.ctx.Folders.TempFolder = "C:\\TEMP";
-    EXPECT_EQ(r.Pass({"<WINDOWSFOLDER>", c.line}), 0) << c.line;
+    EXPECT_EQ(r.Pass({"<WINDOWSFOLDER>", c.line}), 1603) << c.line;
     const bool verySilent = c.silentLevel == SilentLevel::VerySilent;
     EXPECT_EQ(r.run.NoticeTexts(), verySilent ? Lines{} : Lines{kFoldersNotice}) << c.line;
     EXPECT_EQ(r.run.windows.FileContent("C:\\TEMP\\nyxreturnerror.dat"),

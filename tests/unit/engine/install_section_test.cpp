@@ -93,7 +93,7 @@ TEST(ReadInstallSection, RefusesWildcardsIntoTheSystemFolder) {
   };
   for (const auto& c : cases) {
     Section s({c.line});
-    EXPECT_EQ(s.Read(), c.refused ? 0 : -1) << c.line;
+    EXPECT_EQ(s.Read(), c.refused ? 1603 : -1) << c.line;
     EXPECT_EQ(s.run.NoticeTexts(), c.refused ? Lines{kMultiFileSystemError} : Lines{}) << c.line;
   }
 }
@@ -101,7 +101,7 @@ TEST(ReadInstallSection, RefusesWildcardsIntoTheSystemFolder) {
 TEST(ReadInstallSection, ASectionWithoutFileLinesIsADefinitionError) {
   for (const Lines& lines : {Lines{}, Lines{"OVERWRITE:1"}, Lines{"nyxinternetupdater.exe<TO>x"}}) {
     Section s(lines, "Uninstall-App.exe");
-    EXPECT_EQ(s.Read(), 0);
+    EXPECT_EQ(s.Read(), 1603);
     EXPECT_EQ(s.run.NoticeTexts(), Lines{kGenericParseError});
   }
 }

@@ -145,7 +145,8 @@ TEST(CloseProgramsUsingTargets, NoClosingOfAProgramInTheSameFolderStopsAnUpgrade
   for (const Case& c : {Case{SetupType::UpgradeOnly, true}, Case{SetupType::Patch, false}}) {
     Check k({{std::string(kProgram) + "\\notes.exe", 50}}, c.declared);
     k.answer = [](bool) { return false; };
-    EXPECT_EQ(k.Run(), c.stops ? 0 : -1);
+    // The user's No that leaves the upgrade no way on ends it as cancelled.
+    EXPECT_EQ(k.Run(), c.stops ? 1602 : -1);
     EXPECT_TRUE(k.Running(50));
     EXPECT_EQ(k.run.NoticeTexts(), c.stops ? Lines{kUpgradeBlockedNotice} : Lines{});
   }
@@ -160,7 +161,7 @@ TEST(CloseProgramsUsingTargets, SilentRunsCloseWithoutAsking) {
   // A program that cannot be ended: a very silent patch ends with the
   // return-error file, the others go on.
   for (const Case& c : {Case{SilentLevel::Silent, SetupType::Patch, -1},
-                        Case{SilentLevel::VerySilent, SetupType::Patch, 0},
+                        Case{SilentLevel::VerySilent, SetupType::Patch, 1603},
                         Case{SilentLevel::VerySilent, SetupType::UpgradeOnly, -1}}) {
     Check k({{std::string(kProgram) + "\\notes.exe", 50, false, true}}, c.declared);
     k.ctx.SilentLevel = c.level;

@@ -421,7 +421,7 @@ TEST(UninstallSections, RecursiveFileLinesEndTheRun) {
   run.ctx.Definition.Lines = {"<UNINSTALLFILES>", "<PROGRAMFOLDER>\\*.*<recursive>",
                               "</UNINSTALLFILES>"};
   BuildSectionIndex(run.ctx.Definition);
-  EXPECT_EQ(run.ExpectExit([&] { ReadUninstallFilesSection(run.ctx); }), 0);
+  EXPECT_EQ(run.ExpectExit([&] { ReadUninstallFilesSection(run.ctx); }), 1603);
   EXPECT_EQ(run.NoticeTexts(), Lines{kRecursiveUninstallNotice});
 }
 

@@ -176,7 +176,7 @@ TEST(UpgradeKeep, ALeftoverOfACompleteUpgradeIsNeverPutBack) {
 // missing, error mode 1): version 1 is back exactly, the user's file too.
 TEST(UpgradeKeep, AFailedUpgradePutsTheOldVersionBack) {
   UpgradeRun u({"notes.exe<TO><PROGRAMFOLDER>", "missing.dll<TO><PROGRAMFOLDER>"});
-  EXPECT_EQ(u.Install(), 0);
+  EXPECT_EQ(u.Install(), 1603);
   u.ExpectVersion1();
   EXPECT_FALSE(u.w.FolderExists(kNew));
 }
@@ -216,7 +216,7 @@ TEST(UpgradeKeep, TheNextRunFinishesAnInterruptedUpgrade) {
 TEST(UpgradeKeep, AnOldVersionThatCannotBeKeptIsNotRemoved) {
   UpgradeRun u;
   u.w.MarkInUse("C:\\TEMP\\NYXUpgradeKeep\\1.dat");
-  EXPECT_EQ(u.Install(), 0);
+  EXPECT_EQ(u.Install(), 1603);
   EXPECT_TRUE(std::none_of(u.w.commandsRun.begin(), u.w.commandsRun.end(), [](const std::string& c) {
     return c.find("Uninstall-Notes.exe") != std::string::npos;
   })) << "the old uninstaller never ran";

@@ -150,7 +150,7 @@ TEST(CheckAlreadyInstalled, RefusesASecondInstallUnlessCleared) {
       EXPECT_EQ(exit, -1);
       EXPECT_FALSE(u.w.RegistryKeyExists(kLM, std::string(kKey) + "Notes 2.0 ", k32));
     } else {
-      EXPECT_EQ(exit, 0);
+      EXPECT_EQ(exit, 1603);
       EXPECT_EQ(u.run.NoticeTexts(), Lines{kAlreadyInstalledNotice});
     }
   }
@@ -191,7 +191,7 @@ TEST(UpgradeFiles, SectionLines) {
 
   run.ctx.Definition.Lines = {"<UPGRADEFILES>", "*.dll<TO>C:\\WINDOWS\\system32", "</UPGRADEFILES>"};
   BuildSectionIndex(run.ctx.Definition);
-  EXPECT_EQ(run.ExpectExit([&] { ReadUpgradeFilesSection(run.ctx); }), 0);
+  EXPECT_EQ(run.ExpectExit([&] { ReadUpgradeFilesSection(run.ctx); }), 1603);
 }
 
 // The user's data of the old version goes to the transfer folder before the
@@ -301,6 +301,10 @@ TEST(PreinstallUpgrade, RemovesTheOldVersionWithItsUninstaller) {
        "Error: The OLD version of the program WAS FOUND, but could NOT be removed.  The upgrade "
        "has failed.  You may wish to try removing the old version manually and then re-run this "
        "setup program."},
+      {"declined", 1602u, 0, false, false,
+       "Error: The OLD version of the program WAS FOUND, but could NOT be removed.  The upgrade "
+       "has failed.  You may wish to try removing the old version manually and then re-run this "
+       "setup program."},
       {"cannot be started", std::nullopt, 0, false, false, "Error: The OLD version of the program "
        "WAS FOUND, but could NOT be removed.  The upgrade has failed.  You may wish to try removing "
        "the old version manually and then re-run this setup program."},
@@ -336,7 +340,7 @@ TEST(PreinstallUpgrade, RemovesTheOldVersionWithItsUninstaller) {
       EXPECT_FALSE(u.w.HasFile(std::string(kOld) + "\\notes.db")) << "it waits in the transfer folder";
       continue;
     }
-    EXPECT_EQ(exit, 0);
+    EXPECT_EQ(exit, 1603);
     ASSERT_GE(u.run.NoticeTexts().size(), 1u);
     EXPECT_EQ(u.run.NoticeTexts()[0], c.notice);
     EXPECT_EQ(u.w.FileContent(std::string(kOld) + "\\notes.db"), "my notes") << "put back";
@@ -353,7 +357,7 @@ TEST(PreinstallUpgrade, UnreadableOldDataStopsBeforeAnythingMoves) {
     u.ctx.Run.UpgradeFiles = {{"notes.db", "notes.db"}};
     u.w.SetAttributes(u.oldFile, attr::Normal);
     u.w.DeleteOneFile(u.oldFile);
-    EXPECT_EQ(u.run.ExpectExit([&] { PreinstallUpgrade(u.ctx); }), 0);
+    EXPECT_EQ(u.run.ExpectExit([&] { PreinstallUpgrade(u.ctx); }), 1603);
     EXPECT_TRUE(u.w.commandsRun.empty());
     EXPECT_EQ(u.w.FileContent(std::string(kOld) + "\\notes.db"), "my notes");
     if (level == SilentLevel::VerySilent)

@@ -136,7 +136,7 @@ TEST(ConfirmInstallFolder, FolderThatCannotBeCreatedEndsWithMessage37) {
   Confirmation r;
   r.w.AddFolder("C:\\Locked");
   r.w.MakeFolderReadOnly("C:\\Locked");
-  EXPECT_EQ(r.run.ExpectExit([&] { r.Confirm("C:\\Locked\\App"); }), 0);
+  EXPECT_EQ(r.run.ExpectExit([&] { r.Confirm("C:\\Locked\\App"); }), 1603);
   EXPECT_EQ(r.questions, 1);
   EXPECT_EQ(r.run.NoticeTexts(), Lines{Message(r.ctx, msg::InstallFailed)});
   EXPECT_FALSE(r.w.FolderExists("C:\\Locked\\App"));
@@ -185,7 +185,7 @@ TEST(DiskSpace, TooLittleSpaceGoesBackOrEndsASilentRun) {
     r.ctx.SilentLevel = c.silentLevel;
     bool confirmed = true;
     const int exit = r.run.ExpectExit([&] { confirmed = r.Confirm("C:\\Program Files\\App"); });
-    EXPECT_EQ(exit == 0, c.ends) << c.silentLevel;
+    EXPECT_EQ(exit == 1603, c.ends) << c.silentLevel;
     if (!c.ends) {
       EXPECT_FALSE(confirmed);
     }
@@ -254,7 +254,7 @@ TEST(ConfirmInstallFolder, UpgradeMayNotLandInTheOldFolderThatStays) {
     r.ctx.SilentLevel = c.silentLevel;
     bool confirmed = false;
     const int exit = r.run.ExpectExit([&] { confirmed = r.Confirm(c.folder); });
-    EXPECT_EQ(exit == 0, c.ends);
+    EXPECT_EQ(exit == 1603, c.ends);
     if (!c.ends) {
       EXPECT_EQ(confirmed, !c.refused);
     }
@@ -331,7 +331,7 @@ TEST(InstallRun, AnErrorInsideRollsBackAndEndsWithMessage37) {
       if (r.w.HasFile("C:\\Program Files\\App\\a.txt")) throw std::runtime_error("bar broke");
     };
     uint32_t elapsed = 0;
-    EXPECT_EQ(r.run.ExpectExit([&] { r.flow.Run(elapsed); }), 0);
+    EXPECT_EQ(r.run.ExpectExit([&] { r.flow.Run(elapsed); }), 1603);
     EXPECT_FALSE(r.w.HasFile("C:\\Program Files\\App\\a.txt")) << "rolled back";
     EXPECT_FALSE(r.w.FolderExists("C:\\Program Files\\App")) << "the made folder goes too";
     const std::string log = r.Log();
@@ -442,11 +442,77 @@ TEST(InstallFlow, ARetryStartsFromFreshStateAndItsRollBackKeepsTheUsersFile) {
 
   flow.Load();  // the window computes its defaults anew
   ASSERT_TRUE(flow.ConfirmFolder("C:\\Two"));
-  EXPECT_EQ(run.ExpectExit([&] { flow.Run(elapsed); }), 0) << "missing.txt ends the retry";
+  EXPECT_EQ(run.ExpectExit([&] { flow.Run(elapsed); }), 1603) << "missing.txt ends the retry";
   EXPECT_EQ(w.FileContent("C:\\Data\\app.cfg"), "the user's settings")
       << "the retry's roll-back puts the user's file back";
   EXPECT_FALSE(w.FolderExists("C:\\Two")) << "the folder the retry made goes";
   EXPECT_EQ(w.FileContent("C:\\One\\data\\one.dat"), "someone else's data");
+}
+
+}  // namespace
+}  // namespace nyx
+
+namespace nyx {
+namespace {
+
+// "/DIR=" takes the place of the offered folder only as a full folder below
+// a drive or a share; anything that depends on the current folder, names a
+// root, or climbs out with ".." ends the run before anything is made.
+TEST(FolderSwitch, AFullFolderIsOfferedAnythingElseEndsTheRun) {
+  struct Case {
+    const char* commandLine;
+    const char* offered;  // nullptr: the run ends
+  };
+  const Case cases[] = {
+      {"", "C:\\Program Files\\App"},
+      {"/DIR=D:\\Apps\\App", "D:\\Apps\\App"},
+      {"/DIR=\"D:\\My Apps\\App\\\" /QUIET", "D:\\My Apps\\App"},
+      {"/DIR=\\\\server\\share\\App", "\\\\server\\share\\App"},
+      {"/DIR=App", nullptr},
+      {"/DIR=\\Apps\\App", nullptr},
+      {"/DIR=D:Apps", nullptr},
+      {"/DIR=D:\\", nullptr},
+      {"/DIR=\\\\server\\share", nullptr},
+      {"/DIR=D:\\Apps\\..\\Windows", nullptr},
+      {"/DIR=D:\\Apps\\a*b", nullptr},
+      {"/DIR=", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    TestRun run;
+    run.ctx.CommandLine = c.commandLine;
+    run.ctx.SetupFolder = "C:\\dist";
+    run.ctx.Definition.Lines = {"<PROGRAMINFO>", "NAME:App", "INITIALFOLDER:App",
+                                "</PROGRAMINFO>", "<INSTALL>", "</INSTALL>"};
+    BuildSectionIndex(run.ctx.Definition);
+    run.windows.specialFolders[0x26] = "C:\\Program Files";
+    run.windows.AddFolder("C:\\Program Files");
+    ParseSettings(run.ctx, ParsePass::Early);
+    InstallFlow flow(run.ctx);
+    const int exit = run.ExpectExit([&] { flow.Load(); });
+    if (c.offered) {
+      EXPECT_EQ(exit, -1);
+      EXPECT_EQ(flow.OfferedFolder(), c.offered);
+    } else {
+      EXPECT_EQ(exit, 1603);
+      ASSERT_EQ(run.NoticeTexts().size(), 1u);
+      EXPECT_EQ(run.NoticeTexts()[0].rfind("Setup Error: The folder given with /DIR= is not a "
+                                           "full path", 0),
+                0u);
+    }
+  }
+}
+
+// A quiet run asks nothing: a folder that does not exist yet is made, as the
+// question's default answer says.
+TEST(FolderSwitch, AQuietRunMakesTheFolderWithoutAsking) {
+  Confirmation r;
+  r.ctx.Quiet = true;
+  r.AnswerCreateFolder(false);  // what a user would have answered
+  EXPECT_TRUE(r.Confirm("C:\\Deploy\\App"));
+  EXPECT_EQ(r.questions, 0);
+  EXPECT_TRUE(r.w.FolderExists("C:\\Deploy\\App"));
+  EXPECT_EQ(r.ctx.State.CreatedFolderList, Lines{"C:\\Deploy"});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "fake/test_context.h"
 #include "requirements/missing_requirement.h"
+#include "requirements/updater_preparation.h"
 #include "ui/missing_requirement_window.h"
 
 namespace nyx {
@@ -167,14 +168,14 @@ TEST(PrerequisiteSection, MalformedLinesEndTheRunWithTheirMessage) {
   };
   for (const Case& c : cases) {
     PrereqRun r(c.section);
-    EXPECT_EQ(r.t.ExpectExit([&] { r.Read(); }), 0) << c.name;
+    EXPECT_EQ(r.t.ExpectExit([&] { r.Read(); }), 1603) << c.name;
     ASSERT_EQ(r.w.messageBoxes.size(), 1u) << c.name;
     EXPECT_EQ(r.w.messageBoxes[0].rfind(std::string("Error|") + c.message, 0), 0u)
         << c.name << ": " << r.w.messageBoxes[0];
   }
   // A number too large for its field is the definition's parse error.
   PrereqRun big(Block({"SPECIALFLAG: 99999"}));
-  EXPECT_EQ(big.t.ExpectExit([&] { big.Read(); }), 0);
+  EXPECT_EQ(big.t.ExpectExit([&] { big.Read(); }), 1603);
   EXPECT_EQ(big.t.NoticeTexts().size(), 1u);
 }
 
@@ -263,7 +264,7 @@ TEST(PrerequisiteChecks, SystemFolderFileChecks) {
 TEST(PrerequisiteChecks, ARedirectionThatCannotBeSwitchedEndsTheRun) {
   PrereqRun r(Block({"FILE: <SYSTEMFOLDER64BIT>\\rt.dll"}), true);
   r.w.redirectionSwitchWorks = false;
-  EXPECT_EQ(r.t.ExpectExit([&] { r.FirstFails(); }), 0);
+  EXPECT_EQ(r.t.ExpectExit([&] { r.FirstFails(); }), 1603);
   ASSERT_EQ(r.w.messageBoxes.size(), 1u);
   EXPECT_EQ(r.w.messageBoxes[0],
             "Error|Error: This installer will not work on your computer. Reason: 64-bit file system "
@@ -513,7 +514,7 @@ TEST(FailedPrerequisites, AChainThatLoopsEndsWithItsMessage) {
     PrereqRun r(section);
     r.Read();
     EvaluatePrerequisites(r.ctx, 0);
-    EXPECT_EQ(r.t.ExpectExit([&] { HandleFailedPrerequisites(r.ctx); }), 0);
+    EXPECT_EQ(r.t.ExpectExit([&] { HandleFailedPrerequisites(r.ctx); }), 1603);
     ASSERT_EQ(r.t.NoticeTexts().size(), 1u);
     EXPECT_NE(r.t.NoticeTexts()[0].find("require each other in a loop (P -> "), std::string::npos)
         << r.t.NoticeTexts()[0];
@@ -524,7 +525,7 @@ TEST(FailedPrerequisites, NothingToOfferEndsWithMessage66AndTheLogLine) {
   PrereqRun r(Failing("Acme", {}));
   r.Read();
   EvaluatePrerequisites(r.ctx, 0);
-  EXPECT_EQ(r.t.ExpectExit([&] { HandleFailedPrerequisites(r.ctx); }), 0);
+  EXPECT_EQ(r.t.ExpectExit([&] { HandleFailedPrerequisites(r.ctx); }), 1603);
   EXPECT_EQ(r.t.NoticeTexts(), Lines{nyx::Message(r.ctx, msg::RequirementMissing) + "\r\nAcme"});
   const std::string log = r.w.FileContent(r.ctx.Log.LogFilePath);
   EXPECT_NE(log.find("**CUSTOM PREREQUISITE CHECK RESULTS**"), std::string::npos);
@@ -536,7 +537,7 @@ TEST(FailedPrerequisites, NothingToOfferEndsWithMessage66AndTheLogLine) {
   quiet.ctx.SilentLevel = SilentLevel::VerySilent;
   quiet.Read();
   EvaluatePrerequisites(quiet.ctx, 0);
-  EXPECT_EQ(quiet.t.ExpectExit([&] { HandleFailedPrerequisites(quiet.ctx); }), 0);
+  EXPECT_EQ(quiet.t.ExpectExit([&] { HandleFailedPrerequisites(quiet.ctx); }), 1603);
   EXPECT_TRUE(quiet.t.NoticeTexts().empty());
   EXPECT_EQ(quiet.w.FileContent("C:\\TEMP\\nyxreturnerror.dat").find(
                 "Acme is required but has not been installed on this system."),
@@ -580,7 +581,7 @@ TEST(MissingRequirementOffer, KindsAfterPreparationAndTheWindowsAdjustment) {
     r.ctx.Settings.AllowNonAdmin = true;
     r.w.connected = c.connected;
     r.w.connectionFlags = c.flags;
-    if (c.updater) r.w.AddFile("C:\\TEMP\\NYXIU.exe", "MZ");
+    if (c.updater) r.w.AddFile(UpdaterWorkingCopy(r.ctx), "MZ");
     r.Read();
     EvaluatePrerequisites(r.ctx, 0);
     PrepareOffer(r.ctx, 1);
@@ -593,7 +594,7 @@ TEST(MissingRequirementOffer, MakersDefaultsAndTheUpdaterCommand) {
   PrereqRun r(Join({Failing("Runtime", {"ACTIONTOTAKE: 3", "IUNAME: RT ", "IUFILE: nyx setup",
                                         "WEBPAGE: NYX SETUP", "WEBPAGE64: Nyx Setup", "REQUIRES: Extra"}),
                     Failing("Extra", {"ACTIONTOTAKE: 3", "IUNAME: ex", "IUFILE: http://h/l.dat"})}));
-  r.w.AddFile("C:\\TEMP\\NYXIU.exe", "MZ");
+  r.w.AddFile(UpdaterWorkingCopy(r.ctx), "MZ");
   r.Read();
   EvaluatePrerequisites(r.ctx, 0);
   std::string command;
@@ -603,7 +604,8 @@ TEST(MissingRequirementOffer, MakersDefaultsAndTheUpdaterCommand) {
   EXPECT_EQ(o.RequirementIUFile, MakerSite() + "/reqlinks2.dat");
   EXPECT_EQ(o.RequirementWebpage, MakerSite() + "/reqrt.html");
   EXPECT_EQ(o.RequirementWebpage64, MakerSite() + "/reqrt-64.html");
-  EXPECT_EQ(command, "C:\\TEMP\\NYXIU.exe \"/URL:" + MakerSite() + "/reqlinks2.dat\" /RMODE /DL:RT /DL:ex");
+  EXPECT_EQ(command, UpdaterWorkingCopy(r.ctx) + " \"/URL:" + MakerSite() +
+                         "/reqlinks2.dat\" /RMODE /DL:RT /DL:ex");
 }
 
 TEST(ConnectionState, FlagsAndTheNetworkAliveTest) {
@@ -642,7 +644,7 @@ TEST(MissingRequirementWindow, ThreeKindsInEveryLanguage) {
       for (bool longer : {false, true}) {
         PrereqRun r({});
         r.ctx.Language = LanguageWithNumber(language);
-        r.w.AddFile("C:\\TEMP\\NYXIU.exe", "MZ");
+        r.w.AddFile(UpdaterWorkingCopy(r.ctx), "MZ");
         r.ctx.State.Offer.RequirementProgram = "Acme Runtime";
         r.ctx.State.Offer.RequirementDownload = kind;
         r.ctx.State.Offer.RequirementLongerWait = longer;
@@ -693,7 +695,7 @@ TEST(MissingRequirementWindow, IncludedInstallersRunAndTheRequirementIsCheckedAg
       EXPECT_FALSE(r.ctx.State.Prerequisites[0].Failed);
       EXPECT_TRUE(r.ctx.State.Prerequisites[0].Definition.RunFiles.empty()) << "nothing left for later";
     } else {
-      EXPECT_EQ(r.t.ExpectExit([&] { HandleFailedPrerequisites(r.ctx); }), 0);
+      EXPECT_EQ(r.t.ExpectExit([&] { HandleFailedPrerequisites(r.ctx); }), 1603);
       EXPECT_EQ(r.t.NoticeTexts(), Lines{"ERROR: For some reason, the installation did not succeed or "
                                          "there is some other problem.  Installation will now end."});
       EXPECT_NE(r.w.FileContent(r.ctx.Log.LogFilePath)
@@ -721,7 +723,7 @@ TEST(MissingRequirementWindow, TheUpdaterRunsAndItsResultDecides) {
     PrereqRun r(Failing("Runtime", {"ACTIONTOTAKE: 3", "IUNAME: rt", "IUFILE: http://127.0.0.1/l.dat",
                                     "WEBPAGE: http://127.0.0.1/rt.html"}));
     r.ctx.showMissingRequirement = ui::ShowMissingRequirement;
-    r.w.AddFile("C:\\TEMP\\NYXIU.exe", "MZ");
+    r.w.AddFile(UpdaterWorkingCopy(r.ctx), "MZ");
     r.w.htmlHandler = "C:\\browser.exe";
     r.t.host.interact = [](ui::Form& f, ui::FormEvents& e) {
       if (f.name == "frmMissingRequirement1") test::HeadlessHost::Click(f, e, "cmdDownloadInstall");
@@ -734,10 +736,12 @@ TEST(MissingRequirementWindow, TheUpdaterRunsAndItsResultDecides) {
     r.Read();
     EvaluatePrerequisites(r.ctx, 0);
     const int exit = r.t.ExpectExit([&] { HandleFailedPrerequisites(r.ctx); });
-    EXPECT_EQ(exit, c.installs ? -1 : 0) << c.name;
+    EXPECT_EQ(exit, c.installs ? -1 : 1603) << c.name;
     ASSERT_FALSE(r.t.NoticeTexts().empty()) << c.name;
     EXPECT_EQ(r.t.NoticeTexts()[0].rfind(c.notice, 0), 0u) << c.name << ": " << r.t.NoticeTexts()[0];
-    EXPECT_EQ(r.w.commandsRun, Lines{"C:\\TEMP\\NYXIU.exe \"/URL:http://127.0.0.1/l.dat\" /DL:rt"}) << c.name;
+    EXPECT_EQ(r.w.commandsRun,
+              Lines{UpdaterWorkingCopy(r.ctx) + " \"/URL:http://127.0.0.1/l.dat\" /DL:rt"})
+        << c.name;
     // A failure sends the user to the download page.
     EXPECT_EQ(r.w.programsStarted.size(), c.installs ? 0u : 1u) << c.name;
   }
@@ -773,7 +777,8 @@ TEST(MissingRequirementWindow, EveryWayOutEndsWithTheLogLine) {
     };
     r.Read();
     EvaluatePrerequisites(r.ctx, 0);
-    EXPECT_EQ(r.t.ExpectExit([&] { HandleFailedPrerequisites(r.ctx); }), 0) << c.name;
+    // The requirement stays missing whichever way: the computer is refused.
+    EXPECT_EQ(r.t.ExpectExit([&] { HandleFailedPrerequisites(r.ctx); }), 1603) << c.name;
     EXPECT_NE(r.w.FileContent(r.ctx.Log.LogFilePath)
                   .find(std::string("A required component, ") + c.program +
                         ", does not exist on the machine and was not installed. Therefore program "
@@ -813,7 +818,7 @@ TEST(PreinstallPrerequisites, RunsTheKeptInstallersAndChecksAgain) {
     HandleFailedPrerequisites(r.ctx);
     CreateInstallLog(r.ctx);
     const int exit = r.t.ExpectExit([&] { RunPreinstallPrerequisites(r.ctx); });
-    EXPECT_EQ(exit, c.installs ? -1 : 0) << c.name;
+    EXPECT_EQ(exit, c.installs ? -1 : 1603) << c.name;
     EXPECT_EQ(r.w.commandsRun.front(), "C:\\dist\\r.exe") << c.name << ": the required one first";
     const std::string log = r.w.FileContent(r.ctx.Log.LogFilePath);
     EXPECT_NE(log.find(" - BEGIN Preinstall Prerequisite installations"), std::string::npos) << c.name;

@@ -8,6 +8,9 @@
 namespace nyx {
 namespace {
 
+// The working copy is written into the run's private folder: a file of its
+// name in the shared temporary folder (an earlier run's, or one put there
+// by someone else) is neither used nor touched.
 TEST(PrepareUpdater, TheCarriedImageThenTheFileBesideTheSetup) {
   struct Case {
     const char* name;
@@ -18,8 +21,8 @@ TEST(PrepareUpdater, TheCarriedImageThenTheFileBesideTheSetup) {
       {"carried image", true, false, false, false, "MZ carried"},
       {"carried image wins over the file beside", true, true, true, false, "MZ carried"},
       {"file beside the setup", false, true, false, false, "MZ beside"},
-      {"an earlier run's copy is never used", false, false, true, false, nullptr},
-      {"an unwritable temp folder leaves no half copy", true, false, false, true, nullptr},
+      {"a copy in the shared temporary folder is never used", false, false, true, false, nullptr},
+      {"an unwritable temp folder leaves no copy", true, false, false, true, nullptr},
   };
   for (const Case& c : cases) {
     test::TestRun t;
@@ -35,11 +38,18 @@ TEST(PrepareUpdater, TheCarriedImageThenTheFileBesideTheSetup) {
     if (c.readOnlyTemp) t.windows.MakeFolderReadOnly("C:\\TEMP");
 
     EXPECT_EQ(PrepareUpdater(ctx), c.expected != nullptr) << c.name;
-    EXPECT_EQ(UpdaterWorkingCopy(ctx), "C:\\TEMP\\NYXIU.exe");
-    ASSERT_EQ(t.windows.HasFile("C:\\TEMP\\NYXIU.exe"), c.expected != nullptr) << c.name;
-    if (c.expected) {
-      EXPECT_EQ(t.windows.FileContent("C:\\TEMP\\NYXIU.exe"), c.expected) << c.name;
+    const std::string copy = UpdaterWorkingCopy(ctx);
+    if (c.readOnlyTemp) {
+      EXPECT_EQ(copy, "") << c.name << ": no private folder, no working copy";
+    } else {
+      EXPECT_EQ(copy, ctx.PrivateFolderPath + "\\NYXIU.exe") << c.name;
+      EXPECT_EQ(ctx.PrivateFolderPath.rfind("C:\\TEMP\\NYX-", 0), 0u) << c.name;
+      ASSERT_EQ(t.windows.HasFile(copy), c.expected != nullptr) << c.name;
     }
+    if (c.expected) {
+      EXPECT_EQ(t.windows.FileContent(copy), c.expected) << c.name;
+    }
+    EXPECT_EQ(t.windows.HasFile("C:\\TEMP\\NYXIU.exe"), c.stale) << c.name;
   }
 }
 

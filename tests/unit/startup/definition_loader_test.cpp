@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/private_folder.h"
 #include "fake/test_context.h"
 #include "format/definition_cipher.h"
 
@@ -112,7 +113,7 @@ TEST_F(LoadDefinitionTest, TheBuilderKeyIsLookedUpInThe32BitView) {
   run.windows.AddFile("C:\\dist\\NYXset.dat", Stored(run.windows, kPlain, false));
   run.windows.AddRegistryKey(RegistryRoot::LocalMachine, "SOFTWARE\\NYX Setup",
                              RegistryView::Bits64);
-  EXPECT_EQ(run.ExpectExit([&] { Load(); }), 0);
+  EXPECT_EQ(run.ExpectExit([&] { Load(); }), 1603);
 }
 
 TEST_F(LoadDefinitionTest, AnEncipheredFileIsDeciphered) {
@@ -129,7 +130,7 @@ TEST_F(LoadDefinitionTest, PatchStubWithoutFileLeavesTheDefinitionEmpty) {
   Load();
   EXPECT_EQ(run.ctx.Definition.LineCount(), 0);
   // Indexing then ends the run with the missing-sections notice.
-  EXPECT_EQ(run.ExpectExit([&] { IndexSections(run.ctx); }), 0);
+  EXPECT_EQ(run.ExpectExit([&] { IndexSections(run.ctx); }), 1603);
   EXPECT_EQ(run.NoticeTexts(), std::vector<std::string>{kMissingSectionsText});
 }
 
@@ -145,13 +146,16 @@ TEST_F(LoadDefinitionTest, FailuresShowMessage34AndEndTheRun) {
   for (const auto& c : cases) {
     TestRun r;
     r.windows.SetCurrentFolder("C:\\dist");
-    r.windows.AddFile("C:\\TEMP\\NYXTEMP.GIF", "gif");
+    r.windows.AddFile("C:\\TEMP\\NYXTEMP.GIF", "someone else's");
     r.ctx.Folders.TempFolder = "C:\\TEMP";
+    const std::string picture = InPrivateFolder(r.ctx, "NYXTEMP.GIF");
+    r.windows.AddFile(picture, "gif");
     if (c.file) r.windows.AddFile("C:\\dist\\NYXset.dat", Stored(r.windows, kPlain, false));
-    EXPECT_EQ(r.ExpectExit([&] { LoadDefinition(r.ctx); }), 0) << c.name;
+    EXPECT_EQ(r.ExpectExit([&] { LoadDefinition(r.ctx); }), 1603) << c.name;
     EXPECT_EQ(r.NoticeTexts(), std::vector<std::string>{kFilesMissing}) << c.name;
     EXPECT_EQ(r.host.shown.at(0).caption, "Notice");
-    EXPECT_FALSE(r.windows.HasFile("C:\\TEMP\\NYXTEMP.GIF")) << "EndSetup cleans up";
+    EXPECT_FALSE(r.windows.HasFile(picture)) << "EndSetup cleans up";
+    EXPECT_TRUE(r.windows.HasFile("C:\\TEMP\\NYXTEMP.GIF")) << "not the run's own";
   }
 }
 
@@ -167,7 +171,7 @@ TEST_F(LoadDefinitionTest, AcceptsAtMost8000Lines) {
       EXPECT_EQ(exit, -1);
       EXPECT_EQ(r.ctx.Definition.LineCount(), 8000);
     } else {
-      EXPECT_EQ(exit, 0);
+      EXPECT_EQ(exit, 1603);
       EXPECT_EQ(r.NoticeTexts(), std::vector<std::string>{kFilesMissing});
     }
   }
@@ -194,7 +198,7 @@ TEST(IndexSections, MissingSectionsEndTheRunWithTheirNotice) {
   TestRun r;
   r.ctx.Definition.Lines = {"<PROGRAMINFO>", "</PROGRAMINFO>", "<install>"};
   r.ctx.Flags.Timer1Running = true;
-  EXPECT_EQ(r.ExpectExit([&] { IndexSections(r.ctx); }), 0);
+  EXPECT_EQ(r.ExpectExit([&] { IndexSections(r.ctx); }), 1603);
   EXPECT_FALSE(r.ctx.Flags.Timer1Running);
   EXPECT_EQ(r.NoticeTexts(), std::vector<std::string>{kMissingSectionsText});
 }

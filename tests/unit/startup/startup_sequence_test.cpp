@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "fake/test_context.h"
 #include "core/audio.h"
 #include "core/settings_parser.h"
@@ -52,7 +53,7 @@ TEST(RunStartup, ADefinitionPathOnTheCommandLineNamesTheSetupFolder) {
 
 TEST(RunStartup, WithoutADefinitionTheRunEndsWithMessage34) {
   TestRun run;
-  EXPECT_EQ(run.ExpectExit([&] { RunStartup(run.ctx); }), 0);
+  EXPECT_EQ(run.ExpectExit([&] { RunStartup(run.ctx); }), 1603);
   ASSERT_EQ(run.NoticeTexts().size(), 1u);
   EXPECT_EQ(run.NoticeTexts()[0].rfind("Setup Error! Did you extract your files?", 0), 0u);
   EXPECT_EQ(run.ctx.SetupFolder, "C:\\dist");
@@ -69,7 +70,7 @@ TEST(RunStartup, OldWindowsDoNotUseTheLongPathCalls) {
 
 TEST(UnknownStartupError, NamesTheErrorNumber) {
   TestRun run;
-  EXPECT_EQ(run.ExpectExit([&] { UnknownStartupError(run.ctx, 7); }), 0);
+  EXPECT_EQ(run.ExpectExit([&] { UnknownStartupError(run.ctx, 7); }), 1603);
   EXPECT_EQ(run.NoticeTexts(),
             std::vector<std::string>{
                 "ERROR: An unknown serious error occurred which prevents Setup from launching.  "
@@ -192,6 +193,12 @@ TEST(StartAudio, PlaysMp3ThroughTheCommandInterface) {
             (std::vector<std::string>{"mci:play C:\\DIST\\AUDIO.MP3", "mci:close all"}));
 }
 
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
 // A definition of "App" with `gui` as its GUI section.
 std::string WithGui(const std::string& gui) {
   return "<PROGRAMINFO>\r\nNAME:App\r\n</PROGRAMINFO>\r\n<GUI>\r\n" + gui +
@@ -199,10 +206,12 @@ std::string WithGui(const std::string& gui) {
 }
 
 // The animation support program: where it comes from, what it is given, and
-// whether the animation may be used afterwards.
+// whether the animation may be used afterwards. A carried program is written
+// into the run's private folder, and whichever runs gets that folder as its
+// temporary folder, where it leaves the picture.
 TEST(RunStartup, TheAnimationNeedsItsSupportProgramToLeaveControlAndPicture) {
   const std::string kBeside = "C:\\dist\\NYXAnimSupport.exe";
-  const std::string kExtracted = "C:\\TEMP\\NYXAnimSupport.exe";
+  const std::string kExtracted = "<private>\\NYXAnimSupport.exe";
   const std::string kSystem = " C:\\WINDOWS\\system32";
   struct Case {
     const char* name;
@@ -210,7 +219,7 @@ TEST(RunStartup, TheAnimationNeedsItsSupportProgramToLeaveControlAndPicture) {
     bool beside;                // NYXAnimSupport.exe lies beside the setup
     bool resource;              // the program carries resource 15
     bool leavesControl;         // the support program writes Gif89.dll
-    bool leavesPicture;         // ... and NYXTEMP.GIF
+    bool leavesPicture;         // ... and NYXTEMP.GIF in its temporary folder
     std::vector<std::string> commands;
     bool animationOff;
     bool unavailable;
@@ -233,29 +242,52 @@ TEST(RunStartup, TheAnimationNeedsItsSupportProgramToLeaveControlAndPicture) {
     run.windows.rcData[17] = WithGui(c.showAnimation);
     if (c.beside) run.windows.AddFile(kBeside, "MZ beside");
     if (c.resource) run.windows.rcData[15] = std::string("MZ\0carried", 10);
+    // A picture of that name in the shared temporary folder is not the
+    // support program's and counts for nothing.
+    run.windows.AddFile("C:\\TEMP\\NYXTEMP.GIF", "someone else's");
     run.windows.runAndWait = [&](const std::string&) {
       if (c.leavesControl) run.windows.AddFile("C:\\WINDOWS\\system32\\Gif89.dll", "");
-      if (c.leavesPicture) run.windows.AddFile("C:\\TEMP\\NYXTEMP.GIF", "GIF89a");
+      if (c.leavesPicture)
+        run.windows.AddFile(run.windows.tempFoldersGiven.back() + "\\NYXTEMP.GIF", "GIF89a");
       return std::optional<uint32_t>(0);
     };
     RunStartup(run.ctx);
-    EXPECT_EQ(run.windows.commandsRun, c.commands) << c.name;
+    const std::string folder = run.ctx.PrivateFolderPath;
+    std::vector<std::string> commands;
+    for (std::string command : c.commands)
+      commands.push_back(ReplaceAll(command, "<private>", folder));
+    EXPECT_EQ(run.windows.commandsRun, commands) << c.name;
+    EXPECT_EQ(run.windows.tempFoldersGiven,
+              std::vector<std::string>(c.commands.size(), folder)) << c.name;
     EXPECT_EQ(run.ctx.Flags.AnimationOff, c.animationOff) << c.name;
     EXPECT_EQ(run.ctx.Flags.AnimationUnavailable, c.unavailable) << c.name;
+    if (!c.commands.empty()) {
+      EXPECT_EQ(folder.rfind("C:\\TEMP\\NYX-", 0), 0u) << c.name;
+      EXPECT_EQ(run.windows.privateFolders.count(Upper(folder)), 1u) << c.name;
+      EXPECT_EQ(AnimationPicturePath(run.ctx), folder + "\\NYXTEMP.GIF") << c.name;
+    } else {
+      EXPECT_EQ(folder, "") << c.name << ": nothing to run, no folder";
+    }
     if (!c.beside && c.resource && c.showAnimation == std::string("SHOWANIMATION:1")) {
-      EXPECT_EQ(run.windows.FileContent(kExtracted), std::string("MZ\0carried", 10)) << c.name;
+      EXPECT_EQ(run.windows.FileContent(folder + "\\NYXAnimSupport.exe"),
+                std::string("MZ\0carried", 10))
+          << c.name;
     }
   }
 }
 
-TEST(RunStartup, TheCarriedSupportProgramReplacesAStaleCopy) {
+// A program of the support program's name that someone put into the shared
+// temporary folder is never run; the carried one runs from the private folder.
+TEST(RunStartup, ASupportProgramInTheSharedTemporaryFolderIsNeverRun) {
   TestRun run;
   run.windows.rcData[17] = WithGui("SHOWANIMATION:1");
   run.windows.rcData[15] = "new";
-  run.windows.AddFile("C:\\TEMP\\NYXAnimSupport.exe", "an older, longer copy");
+  run.windows.AddFile("C:\\TEMP\\NYXAnimSupport.exe", "planted");
   RunStartup(run.ctx);
-  EXPECT_EQ(run.windows.FileContent("C:\\TEMP\\NYXAnimSupport.exe"), "new");
-  EXPECT_EQ(run.windows.commandsRun.size(), 1u);
+  ASSERT_EQ(run.windows.commandsRun.size(), 1u);
+  EXPECT_EQ(run.windows.commandsRun[0],
+            run.ctx.PrivateFolderPath + "\\NYXAnimSupport.exe C:\\WINDOWS\\system32");
+  EXPECT_EQ(run.windows.FileContent("C:\\TEMP\\NYXAnimSupport.exe"), "planted");
 }
 
 // Without a usable temporary folder the carried program cannot run; the
@@ -271,17 +303,18 @@ TEST(RunStartup, ACarriedSupportProgramThatCannotBeWrittenOnlyTurnsTheAnimationO
   EXPECT_TRUE(run.ctx.Flags.AnimationUnavailable);
 }
 
-// A setup folder with a blank would make Windows look for "C:\My.exe"
-// first; the program's path goes quoted.
-TEST(RunStartup, ASupportProgramInAFolderWithBlanksIsQuoted) {
+// A setup folder or a system folder with a blank would make Windows look for
+// "C:\My.exe" first, or split the argument; both paths go quoted.
+TEST(RunStartup, TheSupportProgramsCommandQuotesItsPaths) {
   TestRun run;
   run.windows.modulePath = "C:\\My Setup\\setup.exe";
+  run.windows.systemFolder = "C:\\My Windows\\system32";
   run.windows.AddFolder("C:\\My Setup");
   run.windows.rcData[17] = WithGui("SHOWANIMATION:1");
   run.windows.AddFile("C:\\My Setup\\NYXAnimSupport.exe", "MZ");
   RunStartup(run.ctx);
   const std::vector<std::string> quoted = {
-      "\"C:\\My Setup\\NYXAnimSupport.exe\" C:\\WINDOWS\\system32"};
+      "\"C:\\My Setup\\NYXAnimSupport.exe\" \"C:\\My Windows\\system32\""};
   EXPECT_EQ(run.windows.commandsRun, quoted);
 }
 
@@ -295,7 +328,7 @@ TEST(RunStartup, MissingAnimationSupportKeepsTheAnimationOffInTheFullPass) {
       run.windows.AddFile("C:\\dist\\NYXAnimSupport.exe", "MZ");
       run.windows.runAndWait = [&](const std::string&) {
         run.windows.AddFile("C:\\WINDOWS\\system32\\Gif89.dll", "");
-        run.windows.AddFile("C:\\TEMP\\NYXTEMP.GIF", "GIF89a");
+        run.windows.AddFile(run.windows.tempFoldersGiven.back() + "\\NYXTEMP.GIF", "GIF89a");
         return std::optional<uint32_t>(0);
       };
     }

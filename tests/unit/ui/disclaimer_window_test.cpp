@@ -85,7 +85,7 @@ TEST(Disclaimer, AnUnreadableFileEndsTheRunWithANotice) {
     if (content != "missing") run.windows.AddFile(kFile, content);
     run.ctx.State.DisclaimerFromFile = true;
     run.ctx.State.DFullFileToOpen = kFile;
-    EXPECT_EQ(run.ExpectExit([&] { ui::LoadDisclaimer(run.ctx); }), 0) << content;
+    EXPECT_EQ(run.ExpectExit([&] { ui::LoadDisclaimer(run.ctx); }), 1603) << content;
     EXPECT_EQ(run.NoticeTexts(),
               std::vector<std::string>{
                   "The file: C:\\dist\\licence.txt that contains information about the program "
@@ -155,7 +155,7 @@ TEST(Disclaimer, OnlyInstallLetsTheRunGoOn) {
         HeadlessHost::Click(f, e, c.action);
     };
     const int exit = run.ExpectExit([&] { ui::ShowDisclaimer(run.ctx); });
-    EXPECT_EQ(exit, c.ends ? 0 : -1) << c.action;
+    EXPECT_EQ(exit, c.ends ? 1602 : -1) << c.action;
     EXPECT_EQ(run.windows.HasFile(run.ctx.Log.LogFilePath), !c.logRemoved) << c.action;
   }
 }

@@ -97,7 +97,7 @@ TEST(FadeWelcome, AnEndInsideTheHandOffLeavesNoWayToTheSplash) {
   EXPECT_EQ(run.ExpectExit([&] {
               ui::ShowFadeWelcome(run.ctx, [](RunContext& ctx) { EndSetup(ctx); });
             }),
-            0);
+            1603);
   EXPECT_FALSE(run.ctx.unloadSplash);
 }
 

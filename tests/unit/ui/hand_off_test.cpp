@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/shutdown.h"
 #include "fake/test_context.h"
 #include "startup/startup_sequence.h"
 #include "ui/fade_welcome.h"
@@ -62,7 +63,10 @@ struct HandOffRun : TestRun {
       calls.push_back("install into " + text);
       return true;
     };
-    i.run = [](RunContext&, uint32_t&) { return RunResult::Installed; };
+    i.run = [](RunContext& c, uint32_t&) {
+      RecordInstallComplete(c);  // as the driver does at the end of a complete install
+      return RunResult::Installed;
+    };
     i.keepBusy = [](RunContext&, uint32_t) {};
     i.cleanUp = [this](RunContext&) { calls.push_back("installed"); };
     i.showSuccess = [this](RunContext&) { calls.push_back("success"); };
@@ -136,13 +140,28 @@ TEST(HandOff, ChoosesTheWindowOrTheSilentActionForEveryKindOfRun) {
        SetupType::Application, false, false, true},
       {"UPGRADEONLY", "GUITYPE:WIZARD1", "/DIAG", false, {"search"}, SetupType::UpgradeOnly,
        true},
+      // "/QUIET": every type installs without a window, as a silent upgrade does.
+      {"APPLICATION", "GUITYPE:WIZARD1", "/QUIET", false, {"install into C:\\Program Files\\App",
+       "installed"}, SetupType::Application},
+      {"APPLICATION", "GUITYPE:CLASSIC", "/quiet /DIR=\"D:\\My Apps\\App\"", false,
+       {"install into D:\\My Apps\\App", "installed"}, SetupType::Application},
+      {"APPWITHUPGRADE", "GUITYPE:WIZARD1", "/QUIET", false,
+       {"search", "install into C:\\Program Files\\App", "installed"}, SetupType::Application},
+      {"APPWITHUPGRADE", "GUITYPE:WIZARD1", "/QUIET", true, {"search", oldFolder, "installed"},
+       SetupType::Patch},
+      {"PATCH", "GUITYPE:WIZARD1", "/QUIET", false, {"patch next"}, SetupType::Patch},
+      {"UPGRADEONLY", "GUITYPE:WIZARD1", "/QUIET", false, {"search"}, SetupType::UpgradeOnly,
+       false, true},
   };
   for (const auto& c : cases) {
     HandOffRun run(c.type, c.gui, c.commandLine, "UPGRADEFOLDERMODE:1\r\n");
     run.earlierFound = c.found;
     const std::string where = std::string(c.type) + " " + c.gui + " '" + c.commandLine + "'" +
                               (c.found ? " found" : "");
-    EXPECT_EQ(run.Run(), 0) << where;
+    // A window's recorder does not end the run, nor does the patch's Next:
+    // the hand-off's own end says that nothing was installed.
+    const bool installed = !c.calls.empty() && c.calls.back() == "installed";
+    EXPECT_EQ(run.Run(), installed || c.diagnostic ? 0 : 1603) << where;
     EXPECT_EQ(run.calls, c.calls) << where;
     EXPECT_EQ(run.ctx.State.Type, c.effective) << where;
     EXPECT_EQ(run.ctx.Settings.DeclaredType,
@@ -197,7 +216,7 @@ TEST(SilentRun, PatchNextOrInstallNowWithoutAWindow) {
     HandOffRun run(c.type, "GUITYPE:WIZARD1", "/SILENT", "UPGRADEFOLDERMODE:3\r\n");
     run.earlierFound = true;
     run.calls.clear();
-    EXPECT_EQ(run.Run(), 0) << c.type;
+    EXPECT_EQ(run.Run(), std::string(c.type) == "PATCH" ? 1603 : 0) << c.type;
     EXPECT_EQ(run.calls, c.calls) << c.type;
     EXPECT_TRUE(run.host.shown.empty() || run.host.Find("frmWizard1") == nullptr) << c.type;
     if (std::string(c.type) != "PATCH") {
@@ -223,7 +242,7 @@ TEST(HandOff, DeferredMusicStartsWhenTheInstallWindowLoads) {
               EXPECT_TRUE(run.windows.soundCalls.empty());
               ui::HandOff(run.ctx, run.steps);
             }),
-            0);
+            1603);
   EXPECT_EQ(soundAtShow, Calls{"wave:C:\\DIST\\AUDIO.WAV"});
   EXPECT_EQ(run.windows.soundCalls, (Calls{"wave:C:\\DIST\\AUDIO.WAV", "stop"}));
 }
@@ -247,7 +266,7 @@ TEST(HandOffSteps, TheStandardStepsShowTheWindowOfTheStyle) {
     run.host.interact = [&](ui::Form& f, ui::FormEvents& e) {
       if (f.name == c.window) HeadlessHost::Click(f, e, c.cancel);  // Cancel ends the run
     };
-    EXPECT_EQ(run.Run(), 0) << c.gui;
+    EXPECT_EQ(run.Run(), 1602) << c.gui;
     ASSERT_EQ(run.host.shown.size(), 1u) << c.gui;
     EXPECT_EQ(run.host.shown[0].name, c.window) << c.gui;
   }
@@ -255,7 +274,7 @@ TEST(HandOffSteps, TheStandardStepsShowTheWindowOfTheStyle) {
   HandOffRun run("APPLICATION", "GUITYPE:CLASSIC", "");
   run.steps.showClassic = ui::HandOffSteps::Standard().showClassic;
   run.host.interact = [](ui::Form& f, ui::FormEvents& e) { HeadlessHost::Click(f, e, "Command2"); };
-  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.Run(), 1602);
   EXPECT_EQ(run.host.shown[0]["Text1"].text, "C:\\Program Files\\App");
 }
 
@@ -284,7 +303,7 @@ TEST(HandOff, TheClassicWindowTakesTheSplashAwayAtItsFirstActivation) {
     HeadlessHost::Activate(e);  // later activations change nothing
     HeadlessHost::Click(f, e, "Command2");
   };
-  EXPECT_EQ(run.ExpectExit([&] { RunStartup(run.ctx); }), 0);
+  EXPECT_EQ(run.ExpectExit([&] { RunStartup(run.ctx); }), 1602);
   EXPECT_TRUE(splashBefore) << "the splash stays until the main window is active";
   EXPECT_FALSE(splashAfter);
   EXPECT_EQ(run.ctx.State.CountTest, 1);

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "core/shutdown.h"
 #include "fake/test_context.h"
 #include "core/languages.h"
 
@@ -19,6 +20,8 @@ struct SuccessRun : TestRun {
   std::vector<std::string> actions;
 
   SuccessRun() {
+    // The window follows a complete install.
+    ctx.End = RunEnd::Succeeded;
     ctx.Language = Language::English;
     ctx.Settings.Name = "App";
     ctx.Settings.Version = "2.0 ";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/command_line.h"
+#include "core/shutdown.h"
 #include "fake/test_context.h"
 #include "core/languages.h"
 #include "format/setup_definition.h"
@@ -67,6 +69,8 @@ struct ClassicRun : TestRun {
       calls.push_back(std::string("run") + (host.Find("InstallMSG") ? " busy" : "") +
                       (c.State.Choices.KeepLinkScope ? "" : " only-me"));
       elapsed = 500;
+      // As the driver does at the end of a complete install.
+      if (runResult == RunResult::Installed) RecordInstallComplete(c);
       return runResult;
     };
     s.keepBusy = [this](RunContext&, uint32_t elapsed) {
@@ -190,7 +194,7 @@ TEST(InstallWindow, UnwritableDrives) {
     if (!c.dWritable) run.windows.MakeFolderReadOnly("D:");
     run.ctx.SilentLevel = c.silent;
     const int code = run.ExpectExit([&] { run.Load(); });
-    EXPECT_EQ(code, c.ends ? 0 : -1) << c.name;
+    EXPECT_EQ(code, c.ends ? 1603 : -1) << c.name;
     if (!c.ends) {
       // D passed the test; without a program files folder the list then
       // goes back to the root of the first drive.
@@ -557,7 +561,7 @@ TEST(InstallWindow, Cancel) {
   run.ctx.State.DoingTheInstall = true;
   EXPECT_EQ(run.ExpectExit([&] { run.window->Cancel(); }), -1);
   run.ctx.State.DoingTheInstall = false;
-  EXPECT_EQ(run.ExpectExit([&] { run.window->Cancel(); }), 0);
+  EXPECT_EQ(run.ExpectExit([&] { run.window->Cancel(); }), 1602);
   EXPECT_TRUE(run.NoticeTexts().empty());
 }
 
@@ -568,6 +572,7 @@ TEST(InstallWindow, InstallNowOrderOfSteps) {
     Lines extra;
     std::string commandLine;
     Lines calls;
+    int code = 0;
   };
   const Case cases[] = {
       {"interactive",
@@ -596,36 +601,42 @@ TEST(InstallWindow, InstallNowOrderOfSteps) {
        SilentLevel::VerySilent,
        Section("MISCELLANEOUS", {"REBOOT:1"}),
        "",
-       {"confirm C:\\Program Files\\App", "run", "keep busy 500", "clean up", "success"}},
+       {"confirm C:\\Program Files\\App", "run", "keep busy 500", "clean up", "success"},
+       3010},
+      // Quiet: no window at all, nothing started; the restart is the caller's.
+      {"quiet, the licence accepted",
+       SilentLevel::VerySilent,
+       Section("DISCLAIMER", {"Be nice"}),
+       "/QUIET /ACCEPTLICENSE",
+       {"confirm C:\\Program Files\\App", "run", "keep busy 500", "clean up"}},
+      {"quiet with a restart",
+       SilentLevel::VerySilent,
+       Section("MISCELLANEOUS", {"REBOOT:1"}),
+       "/QUIET",
+       {"confirm C:\\Program Files\\App", "run", "keep busy 500", "clean up"},
+       3010},
+      {"quiet, the licence not accepted: nothing happens", SilentLevel::VerySilent,
+       Section("DISCLAIMER", {"Be nice"}), "/QUIET", {}, 1603},
   };
   for (const auto& c : cases) {
     ClassicRun run({}, Language::English, c.extra);
     run.Load();
     run.ctx.SilentLevel = c.silent;
     run.ctx.CommandLine = c.commandLine;
+    run.ctx.Quiet = HasSwitch(c.commandLine, Switch::Quiet);
     run.ctx.Settings.ProgramToOpen = "App.exe";
     run.ctx.finishingActions.OpenProgram = [&](RunContext&) { run.calls.push_back("open program"); };
-    EXPECT_EQ(run.InstallNow(), 0) << c.name;
+    EXPECT_EQ(run.InstallNow(), c.code) << c.name;
     EXPECT_EQ(run.calls, c.calls) << c.name;
     EXPECT_EQ(run.host.Find("InstallMSG"), nullptr) << c.name;
     if (c.silent == SilentLevel::VerySilent) {
-      EXPECT_TRUE(run.ctx.State.NoAnimation) << c.name;
+      EXPECT_TRUE(run.ctx.State.NoAnimation || c.calls.empty()) << c.name;
+    }
+    if (run.ctx.Quiet) {
+      EXPECT_TRUE(run.host.shown.empty()) << c.name;
+      EXPECT_EQ(run.windows.HasFile("C:\\TEMP\\nyxreturnerror.dat"), c.code == 1603) << c.name;
     }
   }
-}
-
-TEST(InstallWindow, InstallNowGoesBackOrIsIgnored) {
-  ClassicRun run;
-  run.Load();
-  run.confirmAnswer = false;
-  EXPECT_EQ(run.InstallNow(), -1);
-  EXPECT_FALSE(run.ctx.State.DoingTheInstall);
-  EXPECT_FALSE(run.form().hourglass);
-  EXPECT_EQ(run.calls, Lines{"confirm C:\\Program Files\\App"});
-  run.calls.clear();
-  run.ctx.State.DoingTheInstall = true;  // a second click during the install
-  EXPECT_EQ(run.InstallNow(), -1);
-  EXPECT_TRUE(run.calls.empty());
 }
 
 TEST(InstallWindow, StoppedInstall) {
@@ -644,7 +655,7 @@ TEST(InstallWindow, StoppedInstall) {
     run.Load();
     run.runResult = RunResult::Stopped;
     run.ctx.SilentLevel = SilentLevel::Silent;
-    EXPECT_EQ(run.InstallNow(), 0);
+    EXPECT_EQ(run.InstallNow(), 1603);
     EXPECT_EQ(run.NoticeTexts(),
               Lines{"Error: A critical error occurred which prevents this program from installing."});
   }

@@ -135,7 +135,9 @@ TEST(PatchWindow, NothingToPatchOrAlreadyPatched) {
     if (c.patched)
       silent.windows.AddRegistryKey(RegistryRoot::LocalMachine, std::string(kKey) + "Notes Fix 1.1 ",
                                     RegistryView::Bits32);
-    EXPECT_EQ(silent.Load(), 0) << "a silent run ends without a word";
+    // Already patched, the run's purpose holds; with nothing to patch it
+    // failed.
+    EXPECT_EQ(silent.Load(), c.patched ? 0 : 1603) << "a silent run ends without a word";
     EXPECT_FALSE(silent.windows.HasFile("C:\\dist\\nyxret.dat"));
   }
 }
@@ -192,7 +194,7 @@ TEST(PatchWindow, TheRestartIsOfferedOrRecorded) {
       HeadlessHost::Click(f, e, "Command1");
     };
     ASSERT_EQ(run.Load(), -1);
-    EXPECT_EQ(run.Next(), 0);
+    EXPECT_EQ(run.Next(), 3010) << "patched, with a restart to come";
     EXPECT_EQ(restarted, c.restarted);
     if (c.level == SilentLevel::VerySilent) {
       EXPECT_EQ(run.windows.FileContent(std::string(kNotes) + "\\nyxrebtemp.dat"), "PATCH\r\n1\r\n");

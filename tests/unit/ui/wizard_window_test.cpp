@@ -8,6 +8,7 @@
 #include "actions/run_programs.h"
 #include "actions/registry_section.h"
 #include "engine/install_section.h"
+#include "core/shutdown.h"
 #include "fake/test_context.h"
 #include "core/messages.h"
 #include "core/settings_parser.h"
@@ -101,6 +102,8 @@ struct WizardRun : TestRun {
       if (duringRun) duringRun();
       elapsed = 500;
       if (runResult == RunResult::Stopped) c.State.DoingTheInstall = false;
+      // As the driver does at the end of a complete install.
+      if (runResult == RunResult::Installed) RecordInstallComplete(c);
       return runResult;
     };
     s.keepBusy = [this](RunContext&, uint32_t elapsed) {
@@ -344,6 +347,8 @@ TEST(WizardLoad, AnimationControlAndActivityBar) {
   for (const Case& c : cases) {
     WizardRun run(c.gui);
     run.host.screenWidth = c.screenWidth;
+    // Where the support program left the picture at the start-up.
+    run.ctx.PrivateFolderPath = "C:\\TEMP\\NYX-0000002A";
     run.Load();
     ASSERT_EQ(run.HasControl("Gif89a1"), c.animation) << c.screenWidth;
     if (c.animation) {
@@ -356,7 +361,7 @@ TEST(WizardLoad, AnimationControlAndActivityBar) {
       EXPECT_EQ(gif.rect.height, c.rect.height);
       EXPECT_FALSE(gif.visible);
       EXPECT_EQ(gif.value, 0);
-      EXPECT_EQ(gif.pictureFile, "C:\\TEMP\\NYXTEMP.GIF");
+      EXPECT_EQ(gif.pictureFile, "C:\\TEMP\\NYX-0000002A\\NYXTEMP.GIF") << "the run's own picture";
     }
     const ui::Control& bar = run.form()["picProgress(0)"];
     EXPECT_FALSE(bar.visible);
@@ -718,12 +723,12 @@ TEST(WizardInformation, FileOfTheLanguageElseTheDefaultFile) {
       {"the language's file is missing though the default exists",
        {"ENGLISH<USE>en.txt", "DEFAULT<USE>all.txt"},
        {{"C:\\dist\\all.txt", utf16}},
-       0,
+       1603,
        missing},
       {"a file shorter than two bytes",
        {"ENGLISH<USE>en.txt"},
        {{"C:\\dist\\en.txt", "x"}},
-       0,
+       1603,
        "The file: C:\\dist\\en.txt that contains information about the program cannot be "
        "accessed or is having trouble being read correctly.  Perhaps it is too long?  You "
        "cannot install this program."},
@@ -903,7 +908,8 @@ TEST(WizardFinish, OkRunsTheTickedOffersOnceThenEnds) {
     FinishedRun run(c.misc, c.gui);
     for (const auto& box : c.untick) run.Click(box);
     const std::string ok = run.wizard->FinishButton();
-    EXPECT_EQ(run.Click(ok), 0);
+    const bool restart = std::find(c.misc.begin(), c.misc.end(), "REBOOT:1") != c.misc.end();
+    EXPECT_EQ(run.Click(ok), restart ? 3010 : 0);
     EXPECT_EQ(run.actions, c.actions);
     EXPECT_TRUE(run.wizard->FinishInProgress());
     // OK is disabled unless the restart box is shown; a click that still
@@ -955,7 +961,7 @@ TEST(WizardCancel, EndsAtOnceBeforeTheInstall) {
     };
     run.Load();
     if (c.informationScreen) run.Click(run.wizard->NextButton());
-    EXPECT_EQ(c.closeBox ? run.CloseBox() : run.Click(run.wizard->CancelButton()), 0);
+    EXPECT_EQ(c.closeBox ? run.CloseBox() : run.Click(run.wizard->CancelButton()), 1602);
     EXPECT_TRUE(web.empty());
     EXPECT_TRUE(run.calls.empty());
     EXPECT_TRUE(run.NoticeTexts().empty());
@@ -1013,7 +1019,7 @@ TEST(WizardCancel, RollsBackRemovingTheLogFirst) {
   for (const char* style : {"WIZARD1", "WIZARD3"}) {
     SCOPED_TRACE(style);
     CancelledRun run(true, false, style);
-    EXPECT_EQ(run.Click(run.wizard->NextButton()), 0);
+    EXPECT_EQ(run.Click(run.wizard->NextButton()), 1602);
     // The log is closed and gone before the roll-back empties the folder.
     EXPECT_EQ(run.events, (Lines{"rolled back", "notice " + cancelled}));
     EXPECT_FALSE(run.windows.HasFile(run.file));
@@ -1035,7 +1041,7 @@ TEST(WizardCancel, AfterTheUninstallDataTheUninstallerRemovesTheInstall) {
                          (run.windows.HasFile(run.log) ? " log kept" : ""));
     return std::optional<uint32_t>(0);
   };
-  EXPECT_EQ(run.Click("cmdGoNext"), 0);
+  EXPECT_EQ(run.Click("cmdGoNext"), 1602);
   EXPECT_EQ(run.windows.commandsRun, Lines{command});
   EXPECT_EQ(run.events, (Lines{"uninstaller", "notice " + Message(run.ctx, msg::UserCancelled)}));
   EXPECT_TRUE(run.windows.HasFile(run.file)) << "the uninstaller's work, not the roll-back's";
@@ -1044,7 +1050,7 @@ TEST(WizardCancel, AfterTheUninstallDataTheUninstallerRemovesTheInstall) {
 TEST(WizardCancel, AnUninstallerThatCannotStartLeavesItToTheRollBack) {
   CancelledRun run(true, true);
   run.windows.runAndWait = [](const std::string&) { return std::optional<uint32_t>(); };
-  EXPECT_EQ(run.Click("cmdGoNext"), 0);
+  EXPECT_EQ(run.Click("cmdGoNext"), 1602);
   EXPECT_EQ(run.windows.commandsRun.size(), 1u);
   EXPECT_EQ(run.events, (Lines{"rolled back", "notice " + Message(run.ctx, msg::UserCancelled)}));
   EXPECT_FALSE(run.windows.HasFile(run.file));
@@ -1066,7 +1072,7 @@ TEST(WizardCancel, WritesTheCancelToTheLogAndIgnoresASecondCancel) {
     run.ctx.Run.CancelAllowed = true;
     HeadlessHost::CloseBox(run.wizard->events());
   };
-  EXPECT_EQ(run.Click("cmdGoNext"), 0);
+  EXPECT_EQ(run.Click("cmdGoNext"), 1602);
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(run.windows.FileContent(run.log),
             "**USER CANCELLED INSTALLATION!**\r\n\r\n**INSTALL FAILED!**\r\n");
