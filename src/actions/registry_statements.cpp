@@ -6,6 +6,7 @@
 #include "core/registry_key.h"
 #include "base/text.h"
 #include "core/install_log.h"
+#include "core/install_record.h"
 #include "core/registry_helpers.h"
 #include "core/run_context.h"
 #include "core/value_reading.h"
@@ -31,6 +32,10 @@ RegistryKeyPath ResolveKey(RunContext& ctx, const std::string& key) {
 std::string ValueName(const std::string& written) {
   return Upper(written) == "(DEFAULT)" ? std::string() : written;
 }
+
+// The record's line of a statement that failed or changed nothing.
+ActionRecord Failed(ActionRecord r) { return r.Failed(); }
+ActionRecord Skipped(ActionRecord r) { return r.Skipped(); }
 
 // Runs one statement; an unexpected error fails it and the next one follows.
 template <typename Statement>
@@ -131,33 +136,37 @@ std::optional<std::string> LineOfFile(RunContext& ctx, const std::string& path, 
 
 void DeleteValue(RunContext& ctx, const DeleteValueStatement& s) {
   WriteLogLine(ctx, " - DELETEVALUE:" + s.Key + "<VALUE>" + s.ValueName);
+  const ActionRecord r =
+      ActionRecord(rec::kRegistry, rec::kDeleteValue).OnKey(s.Key + "<VALUE>" + s.ValueName);
   const RegistryKeyPath key = ResolveKey(ctx, s.Key);
   const std::string name = ValueName(s.ValueName);
   const RegistryRead old = ReadRegistryValue(ctx, key.root, key.subKey, name);
   if (DeleteRegistryValue(ctx, key.root, key.subKey, name) != kRegistryOk) {
-    WriteLogLine(ctx, kFailed);
+    LogAction(ctx, kFailed, Failed(r));
     return;
   }
-  WriteLogLine(ctx, kSuccess);
+  LogAction(ctx, kSuccess, r);
   ctx.Run.UninstallRegistryList.push_back(RestoreRecord(s.Key, name, old));
 }
 
 void DeleteKey(RunContext& ctx, const std::string& written) {
   WriteLogLine(ctx, " - DELETEKEY:" + written);
+  const ActionRecord r = ActionRecord(rec::kRegistry, rec::kDeleteKey).OnKey(written);
   const RegistryKeyPath key = ResolveKey(ctx, written);
   const size_t slash = key.subKey.rfind('\\');
   const std::string parent = slash == std::string::npos ? "" : key.subKey.substr(0, slash);
   const std::string child = slash == std::string::npos ? key.subKey : key.subKey.substr(slash + 1);
   if (DeleteRegistryKey(ctx, key.root, parent, child) != kRegistryOk) {
-    WriteLogLine(ctx, kFailed);
+    LogAction(ctx, kFailed, Failed(r));
     return;
   }
-  WriteLogLine(ctx, kSuccess);
+  LogAction(ctx, kSuccess, r);
   ctx.Run.UninstallRegistryList.push_back("CREATEKEY:" + written);
 }
 
 void CreateKey(RunContext& ctx, const std::string& written) {
   WriteLogLine(ctx, " - CREATEKEY:" + written);
+  const ActionRecord r = ActionRecord(rec::kRegistry, rec::kCreateKey).OnKey(written);
   const RegistryKeyPath key = ResolveKey(ctx, written);
   // Each level is the text before one backslash; the last is the whole subkey.
   std::vector<std::string> levels;
@@ -168,14 +177,14 @@ void CreateKey(RunContext& ctx, const std::string& written) {
   while (firstMissing < levels.size() && RegistryKeyExists(ctx, key.root, levels[firstMissing]))
     ++firstMissing;
   if (firstMissing == levels.size()) {
-    WriteLogLine(ctx, kAlreadyExists);
+    LogAction(ctx, kAlreadyExists, Skipped(r));
     return;
   }
   if (CreateRegistryKey(ctx, key.root, key.subKey) != kRegistryOk) {
-    WriteLogLine(ctx, kFailed);
+    LogAction(ctx, kFailed, Failed(r));
     return;
   }
-  WriteLogLine(ctx, kSuccess);
+  LogAction(ctx, kSuccess, r);
   const std::string root = RegistryRootName(key.root);
   for (size_t i = firstMissing; i < levels.size(); ++i)
     ctx.Run.UninstallRegistryList.push_back("DELETEKEY:" + root + "\\" + levels[i]);
@@ -183,11 +192,13 @@ void CreateKey(RunContext& ctx, const std::string& written) {
 
 void SetKeyValue(RunContext& ctx, const SetKeyValueStatement& s) {
   WriteLogLine(ctx, " - " + s.Line);
+  const ActionRecord r =
+      ActionRecord(rec::kRegistry, rec::kSetValue).OnKey(s.Key + "<VALUE>" + s.ValueName);
   const RegistryKeyPath key = ResolveKey(ctx, s.Key);
   const std::string name = ValueName(s.ValueName);
   const bool dword = s.Type == "DWORD";
   if (!dword && s.Type != "STRING") {
-    WriteLogLine(ctx, kFailed);
+    LogAction(ctx, kFailed, Failed(r));
     return;
   }
   std::string data = s.Data;
@@ -195,21 +206,21 @@ void SetKeyValue(RunContext& ctx, const SetKeyValueStatement& s) {
     data = LineOfFile(ctx, s.UsingFile, s.LineNumber).value_or(data);
   std::optional<int32_t> number;
   if (dword && !(number = ReadRegistryNumber(data))) {
-    WriteLogLine(ctx, kFailed);  // a DWORD that is no number is not written
+    LogAction(ctx, kFailed, Failed(r));  // a DWORD that is no number is not written
     return;
   }
   const RegistryRead old = ReadRegistryValue(ctx, key.root, key.subKey, name);
   if (s.Condition != kNoCondition && !ConditionMet(ctx, s, dword, old)) {
-    WriteLogLine(ctx, kFailed);
+    LogAction(ctx, kFailed, Failed(r));
     return;
   }
   const uint32_t result = dword ? WriteRegistryNumber(ctx, key.root, key.subKey, name, *number)
                                 : WriteRegistryText(ctx, key.root, key.subKey, name, data);
   if (result != kRegistryOk) {
-    WriteLogLine(ctx, kFailed);
+    LogAction(ctx, kFailed, Failed(r));
     return;
   }
-  WriteLogLine(ctx, kSuccess);
+  LogAction(ctx, kSuccess, r);
   const bool existed = old.status == 0 || old.status == kOtherKind;
   ctx.Run.UninstallRegistryList.push_back(
       existed ? RestoreRecord(s.Key, name, old) : "DELETEVALUE:" + s.Key + "<VALUE>" + name);

@@ -25,6 +25,7 @@ constexpr SwitchEntry kSwitches[] = {
     {Switch::NoInstSuccessMsg, "/NOINSTSUCCESSMSG", false},
     {Switch::NoAutorun, "/NOAUTORUN", false},
     {Switch::RestoreUpgrade, "/RESTOREUPGRADE", false},
+    {Switch::Plan, "/PLAN=", false},
 };
 
 constexpr char kDefinitionName[] = "NYXSET.DAT";
@@ -43,6 +44,22 @@ bool HasSwitch(const std::string& commandLine, Switch s) {
     return e.wholeLine ? upper == e.text : Contains(upper, e.text);
   }
   return false;
+}
+
+std::string SwitchArgument(const std::string& commandLine, Switch s) {
+  for (const auto& e : kSwitches) {
+    if (e.id != s) continue;
+    const size_t at = Upper(commandLine).find(e.text);
+    if (at == std::string::npos) return {};
+    size_t from = at + std::char_traits<char>::length(e.text);
+    if (from < commandLine.size() && commandLine[from] == '"') {
+      const size_t close = commandLine.find('"', ++from);
+      return commandLine.substr(from, close == std::string::npos ? close : close - from);
+    }
+    const size_t blank = commandLine.find(' ', from);
+    return commandLine.substr(from, blank == std::string::npos ? blank : blank - from);
+  }
+  return {};
 }
 
 SetupLocation LocateSetup(const std::string& ownModulePath, const std::string& rawCommandLine) {

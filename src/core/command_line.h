@@ -10,6 +10,7 @@ enum class Switch {
   TestXp64, BypassChecks, CurrentUser, AllUsers, Clear, RestorePointYes,
   RestorePointNo, NoRemoveLogFile, NoInstSuccessMsg, NoAutorun,
   RestoreUpgrade,  // put back the earlier versions of unfinished upgrades, then end
+  Plan,            // "/PLAN=<file>": write what the install would do, change nothing
 };
 
 struct SwitchEntry {
@@ -23,6 +24,11 @@ struct SwitchEntry {
 const SwitchEntry* SwitchTable(size_t* count);
 
 bool HasSwitch(const std::string& commandLine, Switch s);
+
+// The text after a switch that takes one ("/PLAN=<file>"): up to the next
+// blank, or between quotes when it starts with one. Empty when the switch
+// is missing.
+std::string SwitchArgument(const std::string& commandLine, Switch s);
 
 // Where the definition and the distribution files lie, and the command line
 // of the run. A leading path that ends in NYXSET.DAT names the folder; the

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "core/audio.h"
 #include "core/install_log.h"
+#include "core/install_record.h"
 #include "core/run_context.h"
 
 namespace nyx {
@@ -47,6 +48,7 @@ void EndSetup(RunContext& ctx) {
                         UninstallerTempCopy(ctx)});
   if (ctx.Flags.AudioState == AudioState::Playing) StopAudio(ctx);
   CloseLogFile(ctx);
+  CloseInstallRecord(ctx);
   ctx.platform.ExitProcess(0);
   std::abort();  // not reached: ExitProcess does not return
 }
@@ -79,11 +81,13 @@ void RemoveTemporaryFiles(RunContext& ctx) {
 void CloseInstallLog(RunContext& ctx) {
   CloseLogFile(ctx);
   if (LogLiesInProgramFolder(ctx)) ctx.platform.SetAttributes(ctx.Log.LogFilePath, attr::ReadOnly);
+  ProtectInstallRecord(ctx);
   RemoveTemporaryFiles(ctx);
 }
 
 void DeleteInstallLog(RunContext& ctx) {
   CloseLogFile(ctx);
+  DeleteInstallRecord(ctx);
   if (ctx.Log.LogFilePath.empty()) return;
   ctx.platform.SetAttributes(ctx.Log.LogFilePath, attr::Normal);
   ctx.platform.DeleteOneFile(ctx.Log.LogFilePath);
