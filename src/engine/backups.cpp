@@ -245,7 +245,10 @@ void RollBack(RunContext& ctx) {
     const std::string folder = WithoutTrailingBackslash(ctx.State.ProgramPath);
     // Read-only files (a kept log) stay, and with them the folder.
     for (const FolderEntry& e : ctx.platform.ListFolder(folder + "\\*.*"))
-      if (!(e.attributes & attr::Directory)) ctx.platform.DeleteOneFile(folder + "\\" + e.name);
+      if (!(e.attributes & attr::Directory)) {
+        const std::string path = folder + "\\" + e.name;
+        RecordRollBack(ctx, rec::kDelete, path, ctx.platform.DeleteOneFile(path));
+      }
     RemoveFolderQuietly(ctx, folder);
     RecordRollBack(ctx, rec::kRemoveFolder, folder, !ctx.platform.FolderExists(folder));
   }

@@ -110,7 +110,7 @@ void StopForExistingFiles(RunContext& ctx) {
 // confirmation made before the log existed, highest first.
 void RecordBegin(RunContext& ctx) {
   WriteRecord(ctx, ActionRecord(rec::kInstall, rec::kBegin, ctx.State.ProgramPath)
-                       .Saying(ctx.Settings.Name + ctx.Settings.Version));
+                       .Saying(Trim(ctx.Settings.Name + ctx.Settings.Version)));
   const auto& parents = ctx.State.CreatedFolderList;
   for (auto it = parents.rbegin(); it != parents.rend(); ++it)
     WriteRecord(ctx, ActionRecord(rec::kFolder, rec::kCreate, *it));

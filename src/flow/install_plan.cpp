@@ -336,7 +336,7 @@ InstallPlan PlanAttempt(RunContext& ctx, const std::vector<std::string>& program
   InsertProgramFolder(ctx);
   NameUninstaller(ctx);
   AddSupportEntries(ctx);
-  plan.program = ctx.Settings.Name + ctx.Settings.Version;
+  plan.program = Trim(ctx.Settings.Name + ctx.Settings.Version);
   plan.folder = ctx.State.ProgramPath;
   plan.required = Trim(ctx.Settings.Hd);
   plan.drive = ctx.State.ProgramPath.substr(0, 1);

@@ -58,7 +58,7 @@ TEST(HasSwitch, FindsSwitchesAnywhereInAnyCase) {
 TEST(SwitchTable, EverySwitchIsUpperCaseAndUnique) {
   size_t n = 0;
   const SwitchEntry* table = SwitchTable(&n);
-  EXPECT_EQ(n, 18u);
+  EXPECT_EQ(n, 19u);
   for (size_t i = 0; i < n; ++i) {
     const std::string text = table[i].text;
     EXPECT_EQ(text[0], '/');

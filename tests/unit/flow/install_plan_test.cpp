@@ -44,6 +44,9 @@ void SmallDistribution(test::FakeWindows& w, const Lines& extraInstallLines = {}
   w.AddFolder("C:\\Shared");
   w.specialFolders[0x02] = "C:\\Users\\me\\Programs";
   w.AddFolder("C:\\Users\\me\\Programs");
+  w.AddRegistryKey(RegistryRoot::CurrentUser, "Software", RegistryView::Bits32);
+  w.AddRegistryKey(RegistryRoot::LocalMachine, "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION",
+                   RegistryView::Bits32);
   Lines definition = {
       "<PROGRAMINFO>", "NAME:Plan App", "VERSION: 1.0", "INITIALFOLDER:Plan App",
       "UNINSTALLSUPPORT:1", "</PROGRAMINFO>", "<GUI>", "GUITYPE:WIZARD1", "USELANGUAGE:ENGLISH",
@@ -55,7 +58,7 @@ void SmallDistribution(test::FakeWindows& w, const Lines& extraInstallLines = {}
   const Lines rest = {
       "</INSTALL>", "<LINKS>",
       "<PROGRAMFOLDER>\\app.exe<LOCATION>PROGRAMSUSER<NAME>Plan App", "</LINKS>",
-      "<REGISTRY>", "SETKEYVALUE:HKEY_CURRENT_USER\\Software\\Plan App<VALUE>Folder<DATA><PROGRAMFOLDER>",
+      "<REGISTRY>", "CREATEKEY:HKEY_CURRENT_USER\\Software\\Plan App", "SETKEYVALUE:HKEY_CURRENT_USER\\Software\\Plan App<VALUE>Folder<TO><PROGRAMFOLDER>",
       "</REGISTRY>", "<RUNPROGRAMS>", "<PROGRAMFOLDER>\\app.exe /first<NOWAIT>", "</RUNPROGRAMS>"};
   definition.insert(definition.end(), rest.begin(), rest.end());
   std::string text;
@@ -63,6 +66,7 @@ void SmallDistribution(test::FakeWindows& w, const Lines& extraInstallLines = {}
   w.AddFile("C:\\dist\\NYXset.dat", text);
   w.AddFile("C:\\dist\\bp-nyxsetflag.dat", "");
   w.AddFile("C:\\dist\\app.exe", "MZ plan app");
+  w.AddFile("C:\\dist\\setup.exe", std::string(200 * 1024, 'x'));  // copied as nyxexec.dat
   w.AddFile("C:\\dist\\docs\\guide.txt", "guide");
   w.AddFile("C:\\dist\\planlib.dll", "library 1.0");
   w.fileVersions["C:\\DIST\\PLANLIB.DLL"] = Version(1, 0);
@@ -157,7 +161,8 @@ TEST(InstallPlan, TheRecordOfTheRealInstallShowsEveryFileAsPlanned) {
                                 "settings.ini, the uninstaller and nyxexec.dat";
   EXPECT_NE(record.find(R"("step":"link","action":"create")"), std::string::npos);
   EXPECT_NE(record.find(R"("step":"registry","action":"set-value","key":"HKEY_CURRENT_USER\\Software\\Plan App<VALUE>Folder","outcome":"done")"),
-            std::string::npos);
+            std::string::npos)
+      << record;
   EXPECT_NE(record.find(R"("step":"addremove","action":"register")"), std::string::npos);
   EXPECT_NE(record.find(R"("step":"install","action":"complete")"), std::string::npos);
 }
@@ -223,12 +228,14 @@ TEST(InstallRecord, AFailedInstallRecordsTheFailureAndTheRollBack) {
       R"("step":"install","action":"begin","path":")" + target + R"(","outcome":"done","error":0,"text":"Plan App 1.0"})",
       R"("step":"folder","action":"create","path":"C:\\Plan Target","outcome":"done","error":0,"text":""})",
       R"("step":"folder","action":"create","path":")" + target + R"(","outcome":"done","error":0,"text":""})",
+      R"("step":"file","action":"new","path":")" + target + R"(\\Uninstall-PlanApp.exe","outcome":"done","error":0,"text":""})",
       R"("step":"file","action":"new","path":")" + target + R"(\\app.exe","outcome":"done","error":0,"text":""})",
       R"("step":"folder","action":"create","path":")" + target + R"(\\lib","outcome":"done","error":0,"text":""})",
       R"("step":"file","action":"new","path":")" + target + R"(\\lib\\missing.dll","outcome":"failed","error":2,"text":"The system cannot find the file specified."})",
       R"("step":"install","action":"fail","path":")" + target + R"(","outcome":"failed","error":2,"text":"The system cannot find the file specified."})",
       R"("step":"rollback","action":"delete","path":")" + target + R"(\\app.exe","outcome":"done","error":0,"text":""})",
       R"("step":"rollback","action":"remove-folder","path":")" + target + R"(\\lib","outcome":"done","error":0,"text":""})",
+      R"("step":"rollback","action":"delete","path":")" + target + R"(\\Uninstall-PlanApp.exe","outcome":"done","error":0,"text":""})",
       R"("step":"rollback","action":"remove-folder","path":")" + target + R"(","outcome":"done","error":0,"text":""})",
   };
   EXPECT_EQ(lines, expected);
