@@ -4,6 +4,7 @@
 
 #include "actions/file_types.h"
 #include "actions/links.h"
+#include "actions/registry_statements.h"
 #include "base/text.h"
 #include "core/command_line.h"
 #include "core/install_record.h"
@@ -250,24 +251,15 @@ void PlanLinks(RunContext& ctx, InstallPlan& plan) {
 }
 
 void PlanRegistry(RunContext& ctx, InstallPlan& plan) {
-  const RegistryStatements& r = ctx.Run.Registry;
-  auto add = [&](const char* action, const std::string& key) -> PlannedAction& {
+  for (const ForeseenStatement& f : ForeseeRegistryStatements(ctx)) {
     PlannedAction a;
     a.step = rec::kRegistry;
-    a.action = action;
-    a.key = key;
-    a.outcome = rec::kDone;
+    a.action = f.action;
+    a.key = f.key;
+    a.outcome = f.outcome;
+    a.type = f.type;
+    a.data = f.data;
     plan.registry.push_back(a);
-    return plan.registry.back();
-  };
-  for (const DeleteValueStatement& s : r.DeleteValues)
-    add(rec::kDeleteValue, s.Key + "<VALUE>" + s.ValueName);
-  for (const std::string& key : r.DeleteKeys) add(rec::kDeleteKey, key);
-  for (const std::string& key : r.CreateKeys) add(rec::kCreateKey, key);
-  for (const SetKeyValueStatement& s : r.SetKeyValues) {
-    PlannedAction& a = add(rec::kSetValue, s.Key + "<VALUE>" + s.ValueName);
-    a.type = s.Type;
-    a.data = s.Data;
   }
 }
 
