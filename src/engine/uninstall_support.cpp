@@ -158,6 +158,15 @@ bool NameUninstaller(RunContext& ctx) {
   return true;
 }
 
+std::optional<uint64_t> UninstallerImageSize(RunContext& ctx) {
+  const std::string testImage =
+      WithoutTrailingBackslash(ctx.State.InitCurrentDir) + "\\" + kUninstallerTestImage;
+  if (FileExists(ctx, testImage)) return ctx.platform.FileSize(testImage);
+  const auto image = ctx.platform.OwnRcData(kUninstallerResourceId);
+  if (!image) return std::nullopt;
+  return image->size();
+}
+
 void PrepareUninstaller(RunContext& ctx) {
   if (!NameUninstaller(ctx)) return;
   // A failure is not told here: the copy step finds the source missing and

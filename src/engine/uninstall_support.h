@@ -4,6 +4,8 @@
 // created folders over into an upgrade.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +41,9 @@ void PrepareUninstaller(RunContext& ctx);
 // The uninstaller's file name and its entry's source and target, without
 // writing anything; false when the run has no uninstaller.
 bool NameUninstaller(RunContext& ctx);
+// The size of the uninstaller PrepareUninstaller would write; nullopt when
+// the setup carries none (its copy then fails).
+std::optional<uint64_t> UninstallerImageSize(RunContext& ctx);
 // The first free NYXun.dat, NYXun1.dat ... NYXun999.dat of the program folder,
 // into ctx.Run.UninstallFile.
 void ChooseUninstallFile(RunContext& ctx);

@@ -134,8 +134,8 @@ class FilePlanner {
     }
     if (Copies(action)) {
       // The uninstaller's source is written from the setup's own image.
-      const auto size = entry.IsUninstaller ? std::optional<uint64_t>(0)
-                                            : ctx_.platform.FileSize(source);
+      const auto size =
+          entry.IsUninstaller ? UninstallerImageSize(ctx_) : ctx_.platform.FileSize(source);
       if (!size) {
         Failing(a, entry, kFileNotFound, ctx_.platform.ErrorText(kFileNotFound));
       } else {
