@@ -1,6 +1,7 @@
 #include "actions/links.h"
 
 #include <cctype>
+#include <functional>
 
 #include <cmath>
 #include <exception>
@@ -10,6 +11,7 @@
 #include "base/error_numbers.h"
 #include "base/text.h"
 #include "core/install_log.h"
+#include "core/install_record.h"
 #include "core/messages.h"
 #include "core/run_context.h"
 #include "core/shutdown.h"
@@ -118,137 +120,74 @@ std::string UninstallFilePath(const RunContext& ctx) {
   return WithoutTrailingBackslash(ctx.State.ProgramPath) + "\\NYXun.dat";
 }
 
-void LinkFailed(RunContext& ctx, const std::string& logText) {
+void LinkFailed(RunContext& ctx, const std::string& logText, const std::string& path) {
   ctx.Run.LinkError = true;
-  WriteLogLine(ctx, logText);
+  LogAction(ctx, logText,
+            ActionRecord(rec::kLink, rec::kCreate, path)
+                .Failed(0, Trim(logText.substr(logText.find('-') + 1))));
 }
 
 // Steps 1 to 16 for one entry.
-void CreateOneLink(RunContext& ctx, LinkEntry e) {
+void CreateOneLink(RunContext& ctx, const LinkEntry& written) {
   WriteLogText(ctx, "");
-  WriteLogLine(ctx, " - Processing link: " + e.Target + "<TO>" + e.Location);
-
-  // The uninstall link points at the installed uninstaller.
-  const bool uninstallLink = Upper(e.Target) == kUninstallProgram;
-  if (uninstallLink) {
-    WriteLogLine(ctx, " - Link item points to the Uninstall program");
-    const std::string& uninstaller = ctx.Run.UninstallerFileName;
-    if (!uninstaller.empty()) {
-      e.Target = WithoutTrailingBackslash(ctx.State.ProgramPath) + "\\" + uninstaller;
-      // Quoted: the uninstaller takes a path with blanks as one argument.
-      e.Arguments = '"' + UninstallFilePath(ctx) + '"';
-      if (Upper(e.IconFile) == kUninstallProgram) {
-        e.IconFile = e.Target;
-        e.IconIndex = "0";
-      }
-      e.ShowCommand = "5";
-    } else {
-      WriteLogLine(ctx, " - Uninstall support is not enabled so we can't create this link");
-    }
-  }
-
-  const bool internetShortcut = IsWebAddress(e.Target);
-  if (!internetShortcut && !FileExists(ctx, e.Target)) {
-    LinkFailed(ctx, " - ERROR: Link path is not valid - link not created");
-    return;
-  }
-  WriteLogLine(ctx, " - Preparing to create link");
-
-  // Where the link goes: the last location keyword found decides.
-  const std::string location = Trim(e.Location);
-  const std::string upper = Upper(location);
-  const LocationKeyword* kind = nullptr;
-  size_t afterKeyword = 0;
-  bool refused = false;
-  for (const LocationKeyword& k : kLocationKeywords) {
-    const size_t at = upper.find(k.keyword);
-    if (at == npos) continue;
-    kind = &k;
-    afterKeyword = at + Length(k.keyword);
-    WriteLogLine(ctx, k.logText);
-    if (Refuses(ctx, k.gate)) refused = true;
-  }
-  const bool folderNotFound = Contains(upper, kFolderNotFound);
-  if (folderNotFound) refused = true;
-  if (!kind) {
-    // A written folder still belongs to the choice its name suggests.
-    if (Contains(upper, "START MENU") &&
-        Refuses(ctx, Contains(upper, "PROGRAMS") ? Gate::Programs : Gate::StartMenu))
-      refused = true;
-    if (Contains(upper, "DESKTOP") && Refuses(ctx, Gate::Desktop)) refused = true;
-  }
-  if (refused) {
-    if (folderNotFound)
+  WriteLogLine(ctx, " - Processing link: " + written.Target + "<TO>" + written.Location);
+  const LinkPlace place =
+      PlaceLink(ctx, written, [&ctx](const std::string& path) { return FileExists(ctx, path); });
+  for (const std::string& line : place.logLines) WriteLogLine(ctx, line);
+  const LinkEntry& e = place.entry;
+  switch (place.outcome) {
+    case LinkPlace::Outcome::TargetMissing:
+      LinkFailed(ctx, " - ERROR: Link path is not valid - link not created", e.Target);
+      return;
+    case LinkPlace::Outcome::LocationNotFound:
       LinkFailed(ctx,
                  " - Link not created because the <&Hx> location couldn't be located on this "
-                 "computer");
-    else
-      WriteLogLine(ctx,
-                   " - Link not created because the user chose not to allow links to this "
-                   "location");
-    return;
-  }
-
-  std::string base;
-  std::string subfolder;
-  if (!kind) {
-    WriteLogLine(ctx, " - Link is for non-predefined/<&Hx> location");
-    base = e.Location;
-    // A folder that is not a full path would be taken from wherever the
-    // setup runs (its distribution folder), and the uninstaller refuses a
-    // file that names such a path, which would leave the program without a
-    // way to remove it.
-    if (!IsFullFolderPath(Trim(base))) {
-      LinkFailed(ctx, " - Link not created because its location is not a full folder path: " +
-                          Trim(base));
+                 "computer",
+                 e.Location);
       return;
-    }
-  } else {
-    if (location.size() > afterKeyword) subfolder = location.substr(afterKeyword);
-    base = SpecialFolderOrFallback(ctx, kind->folderId);
-  }
-  base = WithoutTrailingBackslash(base);
-  if (subfolder.size() > 1) subfolder = WithoutTrailingBackslash(subfolder);
-
-  // A link straight into a Programs folder goes into the program's group.
-  if (kind && kind->programs && subfolder.empty()) {
-    if (PatchRun(ctx)) {
-      subfolder = "\\" + ctx.State.OldProgramName + (uninstallLink ? "\\Installed Updates" : "");
-    } else {
-      // NAME: and VERSION: as stored; VERSION: keeps a trailing blank, which
-      // Windows drops from a folder name, so it is dropped here too.
-      std::string group = ctx.Settings.Name + ctx.Settings.Version;
-      while (!group.empty() && group.back() == ' ') group.pop_back();
-      subfolder = "\\" + group;
-    }
+    case LinkPlace::Outcome::Refused:
+      LogAction(ctx,
+                " - Link not created because the user chose not to allow links to this "
+                "location",
+                ActionRecord(rec::kLink, rec::kCreate, place.path).Skipped());
+      return;
+    case LinkPlace::Outcome::NotFullPath:
+      LinkFailed(ctx, " - Link not created because its location is not a full folder path: " +
+                          place.path,
+                 place.path);
+      return;
+    case LinkPlace::Outcome::Create:
+    case LinkPlace::Outcome::NameTaken:
+      break;
   }
 
-  const std::string folder = base + subfolder;
-  if (!FolderExists(ctx, folder)) {
-    WriteLogLine(ctx, " - Folder does not exist so creating it: " + folder);
+  if (!FolderExists(ctx, place.folder)) {
+    WriteLogLine(ctx, " - Folder does not exist so creating it: " + place.folder);
     FolderError ignored;
-    CreateFolderPath(ctx, folder, 0, true, false, false, 0, ignored);
+    CreateFolderPath(ctx, place.folder, 0, true, false, false, 0, ignored);
   }
 
-  const std::string linkPath = folder + "\\" + e.Name + (internetShortcut ? ".url" : ".lnk");
-  if (internetShortcut) ctx.Flags.ShellRefreshRequest = true;
+  const std::string& linkPath = place.path;
+  if (place.internetShortcut) ctx.Flags.ShellRefreshRequest = true;
   bool created = false;
-  if (FileExists(ctx, linkPath)) {
-    LinkFailed(ctx, " - Link cannot be created because a link with the same name already exists");
+  if (place.outcome == LinkPlace::Outcome::NameTaken) {
+    LinkFailed(ctx, " - Link cannot be created because a link with the same name already exists",
+               linkPath);
   } else {
     WriteLogLine(ctx, " - Ready to create link");
-    if (internetShortcut)
+    if (place.internetShortcut)
       WriteInternetShortcut(ctx, linkPath, e.Target, e.IconFile, e.IconIndex);
     else
       CreateShellLink(ctx, MakeShellLinkSpec(linkPath, e.Target, "", e.Arguments, e.IconFile,
                                              e.IconIndex, e.ShowCommand));
     created = FileExists(ctx, linkPath);
     if (created)
-      WriteLogLine(ctx, " - Link created successfully");
+      LogAction(ctx, " - Link created successfully", ActionRecord(rec::kLink, rec::kCreate, linkPath));
     else
       LinkFailed(ctx,
                  " - ERROR: The link was supposed to be created, but an error occurred and it "
-                 "was not.");
+                 "was not.",
+                 linkPath);
   }
   // Only a link this run made goes to the uninstaller: a link of the same
   // name that was there before belongs to someone else.
@@ -397,6 +336,107 @@ bool WriteInternetShortcut(RunContext& ctx, const std::string& linkPath,
   const bool written = file->Write(ctx.platform.Utf8ToAnsi(text));
   file->Close();
   return written;
+}
+
+LinkPlace PlaceLink(RunContext& ctx, const LinkEntry& written,
+                    const std::function<bool(const std::string&)>& targetExists) {
+  LinkPlace place;
+  place.entry = written;
+  LinkEntry& e = place.entry;
+  auto note = [&place](const std::string& line) { place.logLines.push_back(line); };
+
+  // The uninstall link points at the installed uninstaller.
+  const bool uninstallLink = Upper(e.Target) == kUninstallProgram;
+  if (uninstallLink) {
+    note(" - Link item points to the Uninstall program");
+    const std::string& uninstaller = ctx.Run.UninstallerFileName;
+    if (!uninstaller.empty()) {
+      e.Target = WithoutTrailingBackslash(ctx.State.ProgramPath) + "\\" + uninstaller;
+      // Quoted: the uninstaller takes a path with blanks as one argument.
+      e.Arguments = '"' + UninstallFilePath(ctx) + '"';
+      if (Upper(e.IconFile) == kUninstallProgram) {
+        e.IconFile = e.Target;
+        e.IconIndex = "0";
+      }
+      e.ShowCommand = "5";
+    } else {
+      note(" - Uninstall support is not enabled so we can't create this link");
+    }
+  }
+
+  place.internetShortcut = IsWebAddress(e.Target);
+  if (!place.internetShortcut && !targetExists(e.Target)) {
+    place.outcome = LinkPlace::Outcome::TargetMissing;
+    return place;
+  }
+  note(" - Preparing to create link");
+
+  // Where the link goes: the last location keyword found decides.
+  const std::string location = Trim(e.Location);
+  const std::string upper = Upper(location);
+  const LocationKeyword* kind = nullptr;
+  size_t afterKeyword = 0;
+  bool refused = false;
+  for (const LocationKeyword& k : kLocationKeywords) {
+    const size_t at = upper.find(k.keyword);
+    if (at == npos) continue;
+    kind = &k;
+    afterKeyword = at + Length(k.keyword);
+    note(k.logText);
+    if (Refuses(ctx, k.gate)) refused = true;
+  }
+  const bool folderNotFound = Contains(upper, kFolderNotFound);
+  if (!kind) {
+    // A written folder still belongs to the choice its name suggests.
+    if (Contains(upper, "START MENU") &&
+        Refuses(ctx, Contains(upper, "PROGRAMS") ? Gate::Programs : Gate::StartMenu))
+      refused = true;
+    if (Contains(upper, "DESKTOP") && Refuses(ctx, Gate::Desktop)) refused = true;
+  }
+  if (folderNotFound || refused) {
+    place.outcome =
+        folderNotFound ? LinkPlace::Outcome::LocationNotFound : LinkPlace::Outcome::Refused;
+    place.path = e.Location + "\\" + e.Name;
+    return place;
+  }
+
+  std::string base;
+  std::string subfolder;
+  if (!kind) {
+    note(" - Link is for non-predefined/<&Hx> location");
+    base = e.Location;
+    // A folder that is not a full path would be taken from wherever the
+    // setup runs (its distribution folder), and the uninstaller refuses a
+    // file that names such a path, which would leave the program without a
+    // way to remove it.
+    if (!IsFullFolderPath(Trim(base))) {
+      place.outcome = LinkPlace::Outcome::NotFullPath;
+      place.path = Trim(base);
+      return place;
+    }
+  } else {
+    if (location.size() > afterKeyword) subfolder = location.substr(afterKeyword);
+    base = SpecialFolderOrFallback(ctx, kind->folderId);
+  }
+  base = WithoutTrailingBackslash(base);
+  if (subfolder.size() > 1) subfolder = WithoutTrailingBackslash(subfolder);
+
+  // A link straight into a Programs folder goes into the program's group.
+  if (kind && kind->programs && subfolder.empty()) {
+    if (PatchRun(ctx)) {
+      subfolder = "\\" + ctx.State.OldProgramName + (uninstallLink ? "\\Installed Updates" : "");
+    } else {
+      // NAME: and VERSION: as stored; VERSION: keeps a trailing blank, which
+      // Windows drops from a folder name, so it is dropped here too.
+      std::string group = ctx.Settings.Name + ctx.Settings.Version;
+      while (!group.empty() && group.back() == ' ') group.pop_back();
+      subfolder = "\\" + group;
+    }
+  }
+  place.folder = base + subfolder;
+  place.path = place.folder + "\\" + e.Name + (place.internetShortcut ? ".url" : ".lnk");
+  if (FileExists(ctx, place.path)) place.outcome = LinkPlace::Outcome::NameTaken;
+  return place;
 }
 
 void CreateLinks(RunContext& ctx) {

@@ -3,8 +3,10 @@
 // shortcuts (.url) after the files are copied.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/setup_settings.h"
 #include "platform/shell.h"
@@ -46,6 +48,22 @@ bool CreateShellLink(RunContext& ctx, const ShellLinkSpec& link);
 bool WriteInternetShortcut(RunContext& ctx, const std::string& linkPath,
                            const std::string& target, const std::string& iconFile,
                            const std::string& iconIndex);
+
+// Where one link goes and whether it can be made, decided without making
+// anything; the link step and the dry run's plan share it. `targetExists`
+// answers for the link's target (the plan counts the files it would copy).
+struct LinkPlace {
+  enum class Outcome { Create, TargetMissing, Refused, LocationNotFound, NotFullPath, NameTaken };
+  Outcome outcome = Outcome::Create;
+  LinkEntry entry;  // an uninstall link pointed at the installed uninstaller
+  bool internetShortcut = false;
+  std::string folder;  // where the link goes
+  std::string path;    // the link file (for a refused link its location and name)
+  // The link step's log lines of the decision, in order.
+  std::vector<std::string> logLines;
+};
+LinkPlace PlaceLink(RunContext& ctx, const LinkEntry& written,
+                    const std::function<bool(const std::string&)>& targetExists);
 
 // The install driver's link step: every link of this attempt's copy
 // (ctx.Run.Links), each logged and recorded for removal; failures are

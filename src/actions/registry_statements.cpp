@@ -1,11 +1,14 @@
 #include "actions/registry_statements.h"
 
 #include <exception>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "core/registry_key.h"
 #include "base/text.h"
 #include "core/install_log.h"
+#include "core/install_record.h"
 #include "core/registry_helpers.h"
 #include "core/run_context.h"
 #include "core/value_reading.h"
@@ -31,6 +34,10 @@ RegistryKeyPath ResolveKey(RunContext& ctx, const std::string& key) {
 std::string ValueName(const std::string& written) {
   return Upper(written) == "(DEFAULT)" ? std::string() : written;
 }
+
+// The record's line of a statement that failed or changed nothing.
+ActionRecord Failed(ActionRecord r) { return r.Failed(); }
+ActionRecord Skipped(ActionRecord r) { return r.Skipped(); }
 
 // Runs one statement; an unexpected error fails it and the next one follows.
 template <typename Statement>
@@ -131,33 +138,37 @@ std::optional<std::string> LineOfFile(RunContext& ctx, const std::string& path, 
 
 void DeleteValue(RunContext& ctx, const DeleteValueStatement& s) {
   WriteLogLine(ctx, " - DELETEVALUE:" + s.Key + "<VALUE>" + s.ValueName);
+  const ActionRecord r =
+      ActionRecord(rec::kRegistry, rec::kDeleteValue).OnKey(s.Key + "<VALUE>" + s.ValueName);
   const RegistryKeyPath key = ResolveKey(ctx, s.Key);
   const std::string name = ValueName(s.ValueName);
   const RegistryRead old = ReadRegistryValue(ctx, key.root, key.subKey, name);
   if (DeleteRegistryValue(ctx, key.root, key.subKey, name) != kRegistryOk) {
-    WriteLogLine(ctx, kFailed);
+    LogAction(ctx, kFailed, Failed(r));
     return;
   }
-  WriteLogLine(ctx, kSuccess);
+  LogAction(ctx, kSuccess, r);
   ctx.Run.UninstallRegistryList.push_back(RestoreRecord(s.Key, name, old));
 }
 
 void DeleteKey(RunContext& ctx, const std::string& written) {
   WriteLogLine(ctx, " - DELETEKEY:" + written);
+  const ActionRecord r = ActionRecord(rec::kRegistry, rec::kDeleteKey).OnKey(written);
   const RegistryKeyPath key = ResolveKey(ctx, written);
   const size_t slash = key.subKey.rfind('\\');
   const std::string parent = slash == std::string::npos ? "" : key.subKey.substr(0, slash);
   const std::string child = slash == std::string::npos ? key.subKey : key.subKey.substr(slash + 1);
   if (DeleteRegistryKey(ctx, key.root, parent, child) != kRegistryOk) {
-    WriteLogLine(ctx, kFailed);
+    LogAction(ctx, kFailed, Failed(r));
     return;
   }
-  WriteLogLine(ctx, kSuccess);
+  LogAction(ctx, kSuccess, r);
   ctx.Run.UninstallRegistryList.push_back("CREATEKEY:" + written);
 }
 
 void CreateKey(RunContext& ctx, const std::string& written) {
   WriteLogLine(ctx, " - CREATEKEY:" + written);
+  const ActionRecord r = ActionRecord(rec::kRegistry, rec::kCreateKey).OnKey(written);
   const RegistryKeyPath key = ResolveKey(ctx, written);
   // Each level is the text before one backslash; the last is the whole subkey.
   std::vector<std::string> levels;
@@ -168,54 +179,149 @@ void CreateKey(RunContext& ctx, const std::string& written) {
   while (firstMissing < levels.size() && RegistryKeyExists(ctx, key.root, levels[firstMissing]))
     ++firstMissing;
   if (firstMissing == levels.size()) {
-    WriteLogLine(ctx, kAlreadyExists);
+    LogAction(ctx, kAlreadyExists, Skipped(r));
     return;
   }
   if (CreateRegistryKey(ctx, key.root, key.subKey) != kRegistryOk) {
-    WriteLogLine(ctx, kFailed);
+    LogAction(ctx, kFailed, Failed(r));
     return;
   }
-  WriteLogLine(ctx, kSuccess);
+  LogAction(ctx, kSuccess, r);
   const std::string root = RegistryRootName(key.root);
   for (size_t i = firstMissing; i < levels.size(); ++i)
     ctx.Run.UninstallRegistryList.push_back("DELETEKEY:" + root + "\\" + levels[i]);
 }
 
+// What a SETKEYVALUE: statement would write, and whether its checks let it:
+// a kind it knows, a DWORD that is a number, its condition met.
+struct ValueToSet {
+  bool allowed = false;
+  bool dword = false;
+  std::string data;
+  std::optional<int32_t> number;
+  RegistryRead old;
+};
+
+// `known`: the value as the statements before would leave it, when they
+// change it (the dry run); else it is read.
+ValueToSet CheckValueToSet(RunContext& ctx, const SetKeyValueStatement& s,
+                           const RegistryKeyPath& key, const RegistryRead* known = nullptr) {
+  ValueToSet v;
+  v.dword = s.Type == "DWORD";
+  if (!v.dword && s.Type != "STRING") return v;
+  v.data = s.Data;
+  if (!Trim(s.UsingFile).empty())
+    v.data = LineOfFile(ctx, s.UsingFile, s.LineNumber).value_or(v.data);
+  // A DWORD that is no number is not written.
+  if (v.dword && !(v.number = ReadRegistryNumber(v.data))) return v;
+  v.old = known ? *known : ReadRegistryValue(ctx, key.root, key.subKey, ValueName(s.ValueName));
+  v.allowed = s.Condition == kNoCondition || ConditionMet(ctx, s, v.dword, v.old);
+  return v;
+}
+
 void SetKeyValue(RunContext& ctx, const SetKeyValueStatement& s) {
   WriteLogLine(ctx, " - " + s.Line);
+  const ActionRecord r =
+      ActionRecord(rec::kRegistry, rec::kSetValue).OnKey(s.Key + "<VALUE>" + s.ValueName);
   const RegistryKeyPath key = ResolveKey(ctx, s.Key);
   const std::string name = ValueName(s.ValueName);
-  const bool dword = s.Type == "DWORD";
-  if (!dword && s.Type != "STRING") {
-    WriteLogLine(ctx, kFailed);
+  const ValueToSet v = CheckValueToSet(ctx, s, key);
+  if (!v.allowed) {
+    LogAction(ctx, kFailed, Failed(r));
     return;
   }
-  std::string data = s.Data;
-  if (!Trim(s.UsingFile).empty())
-    data = LineOfFile(ctx, s.UsingFile, s.LineNumber).value_or(data);
-  std::optional<int32_t> number;
-  if (dword && !(number = ReadRegistryNumber(data))) {
-    WriteLogLine(ctx, kFailed);  // a DWORD that is no number is not written
-    return;
-  }
-  const RegistryRead old = ReadRegistryValue(ctx, key.root, key.subKey, name);
-  if (s.Condition != kNoCondition && !ConditionMet(ctx, s, dword, old)) {
-    WriteLogLine(ctx, kFailed);
-    return;
-  }
-  const uint32_t result = dword ? WriteRegistryNumber(ctx, key.root, key.subKey, name, *number)
-                                : WriteRegistryText(ctx, key.root, key.subKey, name, data);
+  const RegistryRead& old = v.old;
+  const uint32_t result = v.dword
+                              ? WriteRegistryNumber(ctx, key.root, key.subKey, name, *v.number)
+                              : WriteRegistryText(ctx, key.root, key.subKey, name, v.data);
   if (result != kRegistryOk) {
-    WriteLogLine(ctx, kFailed);
+    LogAction(ctx, kFailed, Failed(r));
     return;
   }
-  WriteLogLine(ctx, kSuccess);
+  LogAction(ctx, kSuccess, r);
   const bool existed = old.status == 0 || old.status == kOtherKind;
   ctx.Run.UninstallRegistryList.push_back(
       existed ? RestoreRecord(s.Key, name, old) : "DELETEVALUE:" + s.Key + "<VALUE>" + name);
 }
 
 }  // namespace
+
+std::vector<ForeseenStatement> ForeseeRegistryStatements(RunContext& ctx) {
+  std::vector<ForeseenStatement> out;
+  const RegistryStatements& r = ctx.Run.Registry;
+  const RegistryView previous = ctx.RegistryViewInForce;
+  SelectRegistryView(ctx, RegistryViewRule::Statements);
+  // Keys the statements before would make or delete, values they would
+  // delete or write.
+  std::set<std::string> made, deleted;
+  std::map<std::string, RegistryRead> values;
+  const auto id = [](const RegistryKeyPath& k) {
+    return std::to_string(static_cast<int>(k.root)) + "\\" + Upper(k.subKey);
+  };
+  const auto keyThere = [&](const RegistryKeyPath& k) {
+    if (deleted.count(id(k))) return false;
+    return made.count(id(k)) > 0 || RegistryKeyExists(ctx, k.root, k.subKey);
+  };
+  const auto add = [&](const char* action, const std::string& key, bool done) {
+    out.push_back({action, key, done ? rec::kDone : rec::kFailed, "", ""});
+  };
+  const auto valueId = [&](const RegistryKeyPath& k, const std::string& name) {
+    return id(k) + "<VALUE>" + Upper(ValueName(name));
+  };
+  RegistryRead missing;
+  missing.status = 2;
+  for (const DeleteValueStatement& s : r.DeleteValues) {
+    const RegistryKeyPath key = ParseRegistryKey(s.Key);
+    const bool there = keyThere(key) && !values.count(valueId(key, s.ValueName)) &&
+                       RegistryValueExists(ctx, key.root, key.subKey, ValueName(s.ValueName));
+    if (there) values[valueId(key, s.ValueName)] = missing;
+    add(rec::kDeleteValue, s.Key + "<VALUE>" + s.ValueName, there);
+  }
+  for (const std::string& written : r.DeleteKeys) {
+    const RegistryKeyPath key = ParseRegistryKey(written);
+    const bool there = keyThere(key);
+    if (there) deleted.insert(id(key));
+    add(rec::kDeleteKey, written, there);
+  }
+  for (const std::string& written : r.CreateKeys) {
+    const RegistryKeyPath key = ParseRegistryKey(written);
+    const bool there = keyThere(key);
+    add(rec::kCreateKey, written, true);
+    if (there) out.back().outcome = rec::kSkipped;  // the key is there already
+    // Each level above it is made too.
+    RegistryKeyPath level = key;
+    for (size_t at = key.subKey.find('\\'); at != std::string::npos;
+         at = key.subKey.find('\\', at + 1)) {
+      level.subKey = key.subKey.substr(0, at);
+      made.insert(id(level));
+      deleted.erase(id(level));
+    }
+    made.insert(id(key));
+    deleted.erase(id(key));
+  }
+  for (const SetKeyValueStatement& s : r.SetKeyValues) {
+    const RegistryKeyPath key = ParseRegistryKey(s.Key);
+    const auto earlier = values.find(valueId(key, s.ValueName));
+    // A key deleted or made by the statements before holds no value yet.
+    const bool fresh = deleted.count(id(key)) || (made.count(id(key)) &&
+                                                  !RegistryKeyExists(ctx, key.root, key.subKey));
+    const RegistryRead* known = earlier != values.end() ? &earlier->second : fresh ? &missing : nullptr;
+    const ValueToSet v = CheckValueToSet(ctx, s, key, known);
+    const bool written = v.allowed && keyThere(key);
+    add(rec::kSetValue, s.Key + "<VALUE>" + s.ValueName, written);
+    if (written) {
+      RegistryRead now;
+      now.value = v.dword ? RegistryValue{RegistryValueType::Number, "",
+                                          static_cast<uint32_t>(*v.number)}
+                          : RegistryValue{RegistryValueType::Text, v.data, 0};
+      values[valueId(key, s.ValueName)] = now;
+    }
+    out.back().type = s.Type;
+    out.back().data = v.data.empty() ? s.Data : v.data;
+  }
+  ctx.RegistryViewInForce = previous;
+  return out;
+}
 
 void RunDeleteValueStatements(RunContext& ctx) {
   for (const DeleteValueStatement& s : ctx.Run.Registry.DeleteValues)

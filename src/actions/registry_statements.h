@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nyx {
 
@@ -19,6 +20,19 @@ void RunDeleteValueStatements(RunContext& ctx);
 void RunDeleteKeyStatements(RunContext& ctx);
 void RunCreateKeyStatements(RunContext& ctx);
 void RunSetKeyValueStatements(RunContext& ctx);
+
+// What the statements would do, in the order the runners take them, without
+// changing the registry: the record's action and key of each, and the outcome
+// its checks foresee ("done", "skipped" for a key that is there, "failed").
+// The view of the statement rule is asked; the view in force is kept.
+struct ForeseenStatement {
+  const char* action;
+  std::string key;
+  const char* outcome;
+  std::string type;  // SETKEYVALUE: STRING or DWORD, and the data it writes
+  std::string data;
+};
+std::vector<ForeseenStatement> ForeseeRegistryStatements(RunContext& ctx);
 
 // A DWORD's data or condition as a number: the number at the start of the
 // text (blanks skipped; "&H" marks hexadecimal), rounded half to even. Blank

@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "core/install_log.h"
+#include "core/install_record.h"
 #include "core/run_context.h"
 #include "core/shutdown.h"
 
@@ -138,7 +139,9 @@ void RunPrograms(RunContext& ctx) {
                         : !entry.Command.empty() &&
                               ctx.platform.OpenDocument(entry.Command, place.folder);
     }
-    WriteLogLine(ctx, started ? " - RUN PROGRAM SUCCESSFUL" : " - RUN PROGRAM FAILED!");
+    ActionRecord r(rec::kRun, rec::kStart, entry.Command);
+    if (!started) r.Failed();
+    LogAction(ctx, started ? " - RUN PROGRAM SUCCESSFUL" : " - RUN PROGRAM FAILED!", r);
     if (!home.empty()) ctx.platform.SetCurrentFolder(home);
   }
 }

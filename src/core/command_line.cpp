@@ -28,6 +28,7 @@ constexpr SwitchEntry kSwitches[] = {
     {Switch::Quiet, "/QUIET", false},
     {Switch::AcceptLicense, "/ACCEPTLICENSE", false},
     {Switch::Dir, "/DIR=", false},
+    {Switch::Plan, "/PLAN=", false},
 };
 
 constexpr char kDefinitionName[] = "NYXSET.DAT";
@@ -64,6 +65,22 @@ std::optional<std::string> FolderSwitchValue(const std::string& commandLine) {
     end = commandLine.find_first_of(" \t", start);
   }
   return Trim(commandLine.substr(from, end == std::string::npos ? std::string::npos : end - from));
+}
+
+std::string SwitchArgument(const std::string& commandLine, Switch s) {
+  for (const auto& e : kSwitches) {
+    if (e.id != s) continue;
+    const size_t at = Upper(commandLine).find(e.text);
+    if (at == std::string::npos) return {};
+    size_t from = at + std::char_traits<char>::length(e.text);
+    if (from < commandLine.size() && commandLine[from] == '"') {
+      const size_t close = commandLine.find('"', ++from);
+      return commandLine.substr(from, close == std::string::npos ? close : close - from);
+    }
+    const size_t blank = commandLine.find(' ', from);
+    return commandLine.substr(from, blank == std::string::npos ? blank : blank - from);
+  }
+  return {};
 }
 
 SetupLocation LocateSetup(const std::string& ownModulePath, const std::string& rawCommandLine) {

@@ -14,6 +14,7 @@ enum class Switch {
   Quiet,           // an unattended run of any setup type, with no window at all
   AcceptLicense,   // the definition's disclaimer is accepted for an unattended run
   Dir,             // "/DIR=<folder>": the program folder (FolderSwitchValue)
+  Plan,            // "/PLAN=<file>": write what the install would do, change nothing
 };
 
 struct SwitchEntry {
@@ -33,6 +34,10 @@ bool HasSwitch(const std::string& commandLine, Switch s);
 // whole switch quoted, as argument lists quote it). nullopt without the
 // switch; an empty text when it names no folder.
 std::optional<std::string> FolderSwitchValue(const std::string& commandLine);
+// The text after a switch that takes one ("/PLAN=<file>"): up to the next
+// blank, or between quotes when it starts with one. Empty when the switch
+// is missing.
+std::string SwitchArgument(const std::string& commandLine, Switch s);
 
 // Where the definition and the distribution files lie, and the command line
 // of the run. A leading path that ends in NYXSET.DAT names the folder; the

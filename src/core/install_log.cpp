@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "core/command_line.h"
+#include "core/install_record.h"
 #include "core/run_context.h"
 #include "core/shutdown.h"
 #include "core/system_facts.h"
@@ -42,15 +43,17 @@ bool WriteToLog(RunContext& ctx, const std::string& text) {
 // skipped: its path would name the root of the current drive.
 void RemoveStaleLogs(RunContext& ctx) {
   Platform& p = ctx.platform;
-  const std::string& name = ctx.Log.LogFileName;
-  for (const std::string* folder :
-       {&ctx.Folders.TempFolder, &ctx.SetupFolder, &ctx.State.ProgramPath}) {
-    if (folder->empty()) continue;
-    p.SetAttributes(InFolder(*folder, name), attr::Normal);
-    p.DeleteOneFile(InFolder(*folder, name));
+  for (const std::string& name :
+       {ctx.Log.LogFileName, RecordFileNameFor(ctx.Settings.ProgramFileStem)}) {
+    for (const std::string* folder :
+         {&ctx.Folders.TempFolder, &ctx.SetupFolder, &ctx.State.ProgramPath}) {
+      if (folder->empty()) continue;
+      p.SetAttributes(InFolder(*folder, name), attr::Normal);
+      p.DeleteOneFile(InFolder(*folder, name));
+    }
+    if (!ctx.Folders.WindowsFolder.empty())
+      p.DeleteOneFile(InFolder(ctx.Folders.WindowsFolder, name));
   }
-  if (!ctx.Folders.WindowsFolder.empty())
-    p.DeleteOneFile(InFolder(ctx.Folders.WindowsFolder, name));
 }
 
 // A setup unpacked by a self-extracting archive runs from a folder inside the
@@ -246,6 +249,8 @@ void CreateInstallLog(RunContext& ctx) {
   if (ctx.Log.File) ctx.Log.File->Close();
   ctx.Log.File.reset();
   ctx.Log.LogFilePath.clear();
+  CloseInstallRecord(ctx);
+  ctx.Log.RecordFilePath.clear();
   ctx.Log.LogFileName = LogFileNameFor(ctx.Settings.ProgramFileStem);
   RemoveStaleLogs(ctx);
 
@@ -259,6 +264,8 @@ void CreateInstallLog(RunContext& ctx) {
     if (auto file = ctx.platform.CreateFileForWriting(path)) {
       ctx.Log.File = std::move(file);
       ctx.Log.LogFilePath = path;
+      // The diagnostic run's log describes the computer, not an install.
+      if (!HasSwitch(ctx.CommandLine, Switch::Diag)) OpenInstallRecord(ctx, *folder);
       return;
     }
   }

@@ -246,6 +246,10 @@ struct InstallLog {
   std::unique_ptr<WritableFile> File;  // open while the log is written
   std::string LogFileName;             // "Install Log-" & program stem & ".txt"
   std::string LogFilePath;             // full path; stays set after closing
+  // The install record beside the log: open from the log's creation until
+  // the end of the run (the roll-back after a failure writes to it too).
+  std::unique_ptr<WritableFile> Record;
+  std::string RecordFilePath;  // empty when no record was made
 };
 
 // The computer as the log header reports it, measured when the header is

@@ -506,6 +506,10 @@ void ReadSilentSwitches(RunContext& ctx) {
     ctx.SilentLevel = SilentLevel::VerySilent;
     return;
   }
+  // A dry run shows no window, whatever the setup type: a question takes
+  // the answer an unattended run gives, a message goes to the return-error
+  // file.
+  if (HasSwitch(ctx.CommandLine, Switch::Plan)) ctx.SilentLevel = SilentLevel::VerySilent;
   const SetupType t = S(ctx).DeclaredType;
   if (t == SetupType::Application) return;
   if (HasSwitch(ctx.CommandLine, Switch::Silent))

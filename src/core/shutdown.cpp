@@ -6,6 +6,7 @@
 #include "core/audio.h"
 #include "core/install_log.h"
 #include "core/private_folder.h"
+#include "core/install_record.h"
 #include "core/run_context.h"
 
 namespace nyx {
@@ -52,6 +53,7 @@ void EndSetup(RunContext& ctx) {
   RemovePrivateFolder(ctx);
   if (ctx.Flags.AudioState == AudioState::Playing) StopAudio(ctx);
   CloseLogFile(ctx);
+  CloseInstallRecord(ctx);
   ctx.platform.ExitProcess(ExitCodeFor(ctx.End));
   std::abort();  // not reached: ExitProcess does not return
 }
@@ -107,11 +109,13 @@ void RemoveTemporaryFiles(RunContext& ctx) {
 void CloseInstallLog(RunContext& ctx) {
   CloseLogFile(ctx);
   if (LogLiesInProgramFolder(ctx)) ctx.platform.SetAttributes(ctx.Log.LogFilePath, attr::ReadOnly);
+  ProtectInstallRecord(ctx);
   RemoveTemporaryFiles(ctx);
 }
 
 void DeleteInstallLog(RunContext& ctx) {
   CloseLogFile(ctx);
+  DeleteInstallRecord(ctx);
   if (ctx.Log.LogFilePath.empty()) return;
   ctx.platform.SetAttributes(ctx.Log.LogFilePath, attr::Normal);
   ctx.platform.DeleteOneFile(ctx.Log.LogFilePath);

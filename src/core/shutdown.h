@@ -50,10 +50,11 @@ void TellUser(RunContext& ctx, const std::string& notice, const std::string& ret
 // copy.
 void RemoveTemporaryFiles(RunContext& ctx);
 
-// Closes the install log; a log in the program folder becomes read-only.
+// Closes the install log; a log in the program folder becomes read-only, and
+// so does the install record beside it (which stays open for the roll-back).
 void CloseInstallLog(RunContext& ctx);
 
-// Closes and deletes the install log.
+// Closes and deletes the install log and its record.
 void DeleteInstallLog(RunContext& ctx);
 
 // True when the log lies in the program folder.

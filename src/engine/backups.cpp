@@ -8,6 +8,7 @@
 #include "engine/restore_points.h"
 #include "engine/upgrade_keep.h"
 #include "core/install_log.h"
+#include "core/install_record.h"
 #include "core/run_context.h"
 #include "format/setup_definition.h"
 #include "core/shutdown.h"
@@ -59,6 +60,14 @@ void RemoveFolderQuietly(RunContext& ctx, const std::string& folder) {
   ctx.platform.RemoveFolder(folder);
 }
 
+// The roll-back's line in the install record: what it did to `path`, and
+// whether that held.
+void RecordRollBack(RunContext& ctx, const char* action, const std::string& path, bool done) {
+  ActionRecord r(rec::kRollBack, action, path);
+  if (!done) r.Failed();
+  WriteRecord(ctx, r);
+}
+
 void RestoreOverwriteBackups(RunContext& ctx) {
   if (ctx.Run.OverwriteBackupFolder == 0) return;
   const std::string base = InProgram(ctx, kOverwriteBackups);
@@ -78,7 +87,8 @@ void RestoreOverwriteBackups(RunContext& ctx) {
       const size_t to = Upper(line).find("<TO>");
       if (to == std::string::npos) continue;
       const std::string backup = folder + "\\" + line.substr(0, to);
-      CopyOneFile(ctx, backup, line.substr(to + 4));
+      const std::string original = line.substr(to + 4);
+      RecordRollBack(ctx, rec::kRestore, original, CopyOneFile(ctx, backup, original) == 0);
       DeleteFileQuietly(ctx, backup);
     }
     DeleteFileQuietly(ctx, index);
@@ -212,8 +222,10 @@ void RollBack(RunContext& ctx) {
     RemoveFolderQuietly(ctx, base + "\\" + std::to_string(run.SystemBackupFolder));
     if (run.SystemBackupCount == 1) RemoveFolderQuietly(ctx, base);
   }
-  for (auto it = run.InstalledFileList.rbegin(); it != run.InstalledFileList.rend(); ++it)
+  for (auto it = run.InstalledFileList.rbegin(); it != run.InstalledFileList.rend(); ++it) {
     DeleteFileQuietly(ctx, *it);
+    RecordRollBack(ctx, rec::kDelete, *it, !ctx.platform.FileExists(*it));
+  }
   {
     // Every created folder goes, also when it is the only one (a single new
     // folder was once left behind). Deepest folders first, so that a parent
@@ -222,7 +234,10 @@ void RollBack(RunContext& ctx) {
     std::stable_sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
       return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
     });
-    for (const std::string& folder : folders) RemoveFolderQuietly(ctx, folder);
+    for (const std::string& folder : folders) {
+      RemoveFolderQuietly(ctx, folder);
+      RecordRollBack(ctx, rec::kRemoveFolder, folder, !ctx.platform.FolderExists(folder));
+    }
   }
   RestoreOverwriteBackups(ctx);
   RemoveTemporaryFiles(ctx);
@@ -230,8 +245,12 @@ void RollBack(RunContext& ctx) {
     const std::string folder = WithoutTrailingBackslash(ctx.State.ProgramPath);
     // Read-only files (a kept log) stay, and with them the folder.
     for (const FolderEntry& e : ctx.platform.ListFolder(folder + "\\*.*"))
-      if (!(e.attributes & attr::Directory)) ctx.platform.DeleteOneFile(folder + "\\" + e.name);
+      if (!(e.attributes & attr::Directory)) {
+        const std::string path = folder + "\\" + e.name;
+        RecordRollBack(ctx, rec::kDelete, path, ctx.platform.DeleteOneFile(path));
+      }
     RemoveFolderQuietly(ctx, folder);
+    RecordRollBack(ctx, rec::kRemoveFolder, folder, !ctx.platform.FolderExists(folder));
   }
   // An upgrade that removed the earlier version puts it back.
   RestoreKeptVersion(ctx);

@@ -10,6 +10,7 @@
 #include "engine/folders.h"
 #include "engine/install_failure.h"
 #include "core/install_log.h"
+#include "core/install_record.h"
 #include "core/messages.h"
 #include "core/run_context.h"
 #include "core/shutdown.h"
@@ -84,9 +85,18 @@ class Copier {
   std::string ReadVersion(const std::string& path);
   void FinishBackups();
 
+  // The file the entry works on now and what it does with it, for the
+  // record's line when that fails.
+  void Doing(const std::string& path, FileAction action);
+  // Copies and records; a failure goes to Raise (and the record).
+  uint32_t CopyRecorded(const std::string& source, const std::string& target);
+  void RecordKept(const std::string& target, FileAction action);
+
   RunContext& ctx_;
   cVersion version_;
   InstallEntry* entry_ = nullptr;
+  std::string doingPath_;
+  FileAction doingAction_ = FileAction::New;
   size_t index_ = 0;
   std::vector<size_t> plannedEntries_;
   size_t stepsGiven_ = 0;
@@ -94,7 +104,30 @@ class Copier {
   bool patch_ = false;
 };
 
+void Copier::Doing(const std::string& path, FileAction action) {
+  doingPath_ = path;
+  doingAction_ = action;
+}
+
+uint32_t Copier::CopyRecorded(const std::string& source, const std::string& target) {
+  const uint32_t error = CopyOneFile(ctx_, source, target);
+  if (error) {
+    RaiseLastError(error);
+  } else {
+    WriteRecord(ctx_, ActionRecord(rec::kFile, FileActionWord(doingAction_), target));
+  }
+  return error;
+}
+
+void Copier::RecordKept(const std::string& target, FileAction action) {
+  WriteRecord(ctx_, ActionRecord(rec::kFile, FileActionWord(action), target).Skipped());
+}
+
 void Copier::Raise(uint32_t number, const std::string& description) {
+  // The fatal ending writes its own line for an error without an entry.
+  if (entry_)
+    WriteRecord(ctx_, ActionRecord(rec::kFile, FileActionWord(doingAction_), doingPath_)
+                          .Failed(number, description));
   if (entry_ && entry_->ErrorMode == 0) return;
   const InstallError error{number, description};
   FailInstall(ctx_, &error);
@@ -116,7 +149,8 @@ void Copier::InUse(const std::string& target, bool systemFile, bool is64Bit) {
     WriteLogLine(ctx_, is64Bit ? " - Call InUseProcess (64-bit)" : " - Call InUseProcess (32-bit)");
   HandleFileInUse(ctx_, ++ctx_.Run.InUseCount, entry_->Source, target, systemFile, is64Bit);
   if (!systemFile) ctx_.Run.InstalledFileList.push_back(target);
-  WriteLogLine(ctx_, " - Done processing this file");
+  LogAction(ctx_, " - Done processing this file",
+            ActionRecord(rec::kFile, FileActionWord(FileAction::ReplaceAtRestart), target));
   throw NextEntry{};
 }
 
@@ -166,8 +200,16 @@ void Copier::EnsureFolder(const std::string& folder) {
   uint32_t attributes = 0;
   const bool copyAttributes = !ctx_.SourceOnCd;
   if (copyAttributes) attributes = GetAttributesLong(ctx_, Split(entry_->Source).folder).value_or(0);
+  const size_t before = ctx_.Run.CreatedFolders.size();
   CreateFolderPath(ctx_, folder, entry_->ErrorMode, false, false, copyAttributes, attributes, error);
-  if (error.Failed) Raise(error.Number, error.Description);
+  // Deepest first in the list; the record follows the order they were made.
+  for (size_t i = ctx_.Run.CreatedFolders.size(); i-- > before;)
+    WriteRecord(ctx_, ActionRecord(rec::kFolder, rec::kCreate, ctx_.Run.CreatedFolders[i]));
+  if (error.Failed) {
+    WriteRecord(ctx_, ActionRecord(rec::kFolder, rec::kCreate, folder)
+                          .Failed(error.Number, error.Description));
+    Raise(error.Number, error.Description);
+  }
 }
 
 void Copier::RestoreRedirection() {
@@ -196,14 +238,10 @@ void Copier::RestoreRedirection() {
 }
 
 bool Copier::ExistingFilesConflict() {
-  for (const InstallEntry& e : ctx_.Run.Entries) {
-    if (e.IsUninstaller || Contains(e.Source, "*.")) continue;
-    if (IsInFolder(e.Destination, ctx_.Folders.SystemFolder) ||
-        !IsInFolder(e.Destination, ctx_.State.ProgramPath))
-      continue;
-    if (FileExists(ctx_, e.Destination)) return true;
-  }
-  return false;
+  const std::string found = AlreadyInstalledTarget(ctx_);
+  if (found.empty()) return false;
+  WriteRecord(ctx_, ActionRecord(rec::kFile, FileActionWord(FileAction::Conflict), found).Failed());
+  return true;
 }
 
 void Copier::Run() {
@@ -279,6 +317,7 @@ void Copier::ProcessEntry(size_t i) {
   ctx_.host.DoEvents();
   index_ = i;
   entry_ = &ctx_.Run.Entries[i];
+  Doing(entry_->Destination, FileAction::New);
   if (std::find(plannedEntries_.begin(), plannedEntries_.end(), i) != plannedEntries_.end())
     Progress();
   try {
@@ -294,9 +333,7 @@ void Copier::ProcessEntry(size_t i) {
     WriteLogLine(ctx_, " - Getting just the folder path and just the filename of the SOURCE");
     WriteLogLine(ctx_, " - Starting Conditional Testing");
     RestoreRedirection();
-    const std::string dest = Upper(entry_->Destination);
-    if (IsInFolder(dest, ctx_.Folders.SystemFolder) || Contains(dest, "<SYSTEMFOLDER64BIT>") ||
-        Contains(dest, "<SYSTEMFOLDER32BIT>")) {
+    if (IsSystemFileEntry(ctx_, *entry_)) {
       WriteLogLine(ctx_, " - File is a system file");
       SystemFile();
       return;
@@ -320,14 +357,9 @@ void Copier::ProcessEntry(size_t i) {
 
 void Copier::SystemFile() {
   bool is64Bit = ctx_.Settings.InstallAs64Bit;
-  std::string& dest = entry_->Destination;
-  auto replaceKeyword = [&](const char* keyword) {
-    const size_t p = Upper(dest).find(keyword);
-    dest.replace(p, std::char_traits<char>::length(keyword), ctx_.Folders.SystemFolder);
-  };
-  if (Contains(Upper(dest), "<SYSTEMFOLDER32BIT>")) {
+  const SystemTarget where = ResolveSystemTarget(ctx_, entry_->Destination);
+  if (where.to32Bit) {
     WriteLogLine(ctx_, " - This system file needs to go in 32-bit system folder");
-    replaceKeyword("<SYSTEMFOLDER32BIT>");
     if (ctx_.Settings.InstallAs64Bit && ctx_.Os.Is64Bit) {
       WriteLogLine(ctx_, " - Turning on 64-bit file system redirection");
       if (!ctx_.platform.RevertFsRedirection()) {
@@ -340,14 +372,13 @@ void Copier::SystemFile() {
       ctx_.Run.RedirectionChanged = true;
     }
   }
-  if (Contains(Upper(dest), "<SYSTEMFOLDER64BIT>")) {
+  if (where.to64Bit) {
     WriteLogLine(ctx_, " - This system file needs to go in 64-bit system folder");
-    if (!ctx_.Os.Is64Bit) {
+    if (where.skipped) {
       WriteLogLine(ctx_, " - This OS is only 32-bit and thus this file cannot go to the 64-bit "
                          "system folder as it doesn't exist!");
       return;
     }
-    replaceKeyword("<SYSTEMFOLDER64BIT>");
     if (!ctx_.Settings.InstallAs64Bit) {
       WriteLogLine(ctx_, " - Turning off 64-bit file system redirection");
       if (!ctx_.platform.DisableFsRedirection()) {
@@ -361,11 +392,15 @@ void Copier::SystemFile() {
     }
   }
 
-  const std::string target = dest;
-  if (!FileExists(ctx_, target)) {
+  entry_->Destination = where.path;
+  const std::string target = where.path;
+  TargetFacts facts;
+  facts.exists = FileExists(ctx_, target);
+  Doing(target, FileAction::New);
+  if (!facts.exists) {
     WriteLogLine(ctx_, " - File does not already exist in system folder");
     WriteLogLine(ctx_, " - Copying file");
-    if (const uint32_t error = CopyOneFile(ctx_, entry_->Source, target)) RaiseLastError(error);
+    CopyRecorded(entry_->Source, target);
     WriteLogLine(ctx_, Register(target, is64Bit)
                            ? " - File registration succeeded"
                            : " - File registration failed but this is OK for this file because "
@@ -377,6 +412,7 @@ void Copier::SystemFile() {
   const std::string sourceVersion = ReadVersion(entry_->Source);
   if (sourceVersion.empty()) {
     WriteLogLine(ctx_, " - Cannot get version info for the source file...file NOT copied!!!");
+    RecordKept(target, DecideFileAction(EntryKind::System, facts));
     return;
   }
   WriteLogLine(ctx_, " - Source version: " + sourceVersion);
@@ -384,19 +420,21 @@ void Copier::SystemFile() {
   const std::string targetVersion = ReadVersion(target);
   if (targetVersion.empty()) {
     WriteLogLine(ctx_, " - Cannot get version info for the target file...file NOT copied!!!");
+    RecordKept(target, DecideFileAction(EntryKind::System, facts));
     return;
   }
   WriteLogLine(ctx_, " - Target version: " + targetVersion);
-  const int16_t compared = CompareVersions(ctx_, sourceVersion, targetVersion, false);
-  if (compared == -1) {
-    WriteLogLine(ctx_, " - The file versions are the same so don't copy");
-    return;
-  }
-  if (compared == 0) {
-    WriteLogLine(ctx_, " - The source is older than the already existing file - don't copy");
+  facts.compared = CompareVersions(ctx_, sourceVersion, targetVersion, false);
+  const FileAction action = DecideFileAction(EntryKind::System, facts);
+  if (action != FileAction::BackUpReplace) {
+    WriteLogLine(ctx_, facts.compared == -1
+                           ? " - The file versions are the same so don't copy"
+                           : " - The source is older than the already existing file - don't copy");
+    RecordKept(target, action);
     return;
   }
   WriteLogLine(ctx_, " - The source version is greater than the one already existing");
+  Doing(target, action);
   ReplaceSystemFile(target, is64Bit);
 }
 
@@ -431,7 +469,7 @@ void Copier::ReplaceSystemFile(const std::string& target, bool is64Bit) {
   WriteLogLine(ctx_, " - Delete the existing file");
   if (!DeleteTarget(target)) InUse(target, true, is64Bit);
   WriteLogLine(ctx_, " - Copy the source file to target");
-  if (const uint32_t error = CopyOneFile(ctx_, entry_->Source, target)) RaiseLastError(error);
+  CopyRecorded(entry_->Source, target);
   WriteLogLine(ctx_, " - Set the file attributes of the target to match the file that already "
                      "existed");
   SetAttributesQuietly(target, attributes ? attributes : attr::Normal);
@@ -475,13 +513,15 @@ void Copier::ReplaceSystemFile(const std::string& target, bool is64Bit) {
 void Copier::SingleFile() {
   if (patch_) entry_->OverwriteMode = 1;
   const std::string& target = entry_->Destination;
-  const bool exists = FileExists(ctx_, target);
+  TargetFacts facts;
+  facts.exists = FileExists(ctx_, target);
+  facts.overwriteMode = entry_->OverwriteMode;
+  facts.patch = patch_;
+  const FileAction action = DecideFileAction(EntryKind::Single, facts);
+  Doing(target, action);
   uint32_t oldAttributes = 0;
   bool overwritten = false;
-  // Only 0 keeps an existing file. Every other value replaces it, and always
-  // after the backup: without one a roll-back or the uninstaller would delete
-  // the user's file instead of putting it back.
-  if (exists && entry_->OverwriteMode != 0) {
+  if (action == FileAction::BackUpReplace) {
     WriteLogLine(ctx_, patch_ ? " - The file already exists but this is a patch install so we're "
                                 "gonna overwrite it"
                               : " - The file already exists but OverWrite mode is set to " +
@@ -498,12 +538,13 @@ void Copier::SingleFile() {
     SetAttributesQuietly(target, attr::Normal);
     WriteLogLine(ctx_, " - Remove original file");
     if (!DeleteTarget(target)) InUse(target, false, false);
-  } else if (exists) {
+  } else if (action == FileAction::Keep) {
     WriteLogLine(ctx_, " - File already exists and Overwrite mode is 0 - file not overwritten");
+    RecordKept(target, action);
     return;
   }
   WriteLogLine(ctx_, " - Copying file");
-  if (const uint32_t error = CopyOneFile(ctx_, entry_->Source, target)) RaiseLastError(error);
+  CopyRecorded(entry_->Source, target);
   ctx_.Run.InstalledFileList.push_back(target);
   ++ctx_.Run.InstalledFileCount;
   WriteLogLine(ctx_, entry_->ErrorMode == 0 ? " - Unsure if successful copy - error mode is 0"
@@ -512,31 +553,22 @@ void Copier::SingleFile() {
 }
 
 void Copier::WildcardFiles() {
-  const PathParts source = Split(entry_->Source);
-  std::string pattern = source.name;
-  const size_t recursiveAt = Upper(pattern).find("<RECURSIVE>");
-  const bool recursive = recursiveAt != std::string::npos;
+  const WildcardSource source = ParseWildcardSource(entry_->Source);
+  const std::string& pattern = source.pattern;
+  const bool recursive = source.recursive;
   if (recursive) {
     WriteLogLine(ctx_, " - Multiple files detected to be copied RECURSIVELY");
-    pattern.erase(recursiveAt);
   } else {
     WriteLogLine(ctx_, " - Multiple files detected to be copied (non-recursive)");
   }
-  std::vector<std::string> folders;
-  if (recursive) {
-    WriteLogLine(ctx_, " - Looking for subfolders for recursive copy");
-    std::vector<std::string> found;
-    FindFileList(ctx_, source.folder, "*.*", FindKind::Folders, true, false, found);
-    if (found.size() > kMaxSubfolders) {
-      ctx_.platform.ShowMessageBox("CRITICAL ERROR: More than 32,760 subfolders were found in " +
-                                       source.folder + ". This is more than NYX Setup can handle.",
-                                   "Error", MessageBoxIcon::Error);
-    } else {
-      for (const std::string& f : found) folders.push_back(WithoutTrailingBackslash(f));
-    }
-    WriteLogLine(ctx_, " - End looking for subfolders for recursive copy");
-  }
-  folders.push_back(source.folder);
+  if (recursive) WriteLogLine(ctx_, " - Looking for subfolders for recursive copy");
+  bool tooMany = false;
+  const std::vector<std::string> folders = WildcardFolders(ctx_, source, tooMany);
+  if (tooMany)
+    ctx_.platform.ShowMessageBox("CRITICAL ERROR: More than 32,760 subfolders were found in " +
+                                     source.folder + ". This is more than NYX Setup can handle.",
+                                 "Error", MessageBoxIcon::Error);
+  if (recursive) WriteLogLine(ctx_, " - End looking for subfolders for recursive copy");
 
   // The first wildcard entry takes the progress steps the entries left over.
   std::vector<size_t> folderSteps;
@@ -569,14 +601,20 @@ void Copier::WildcardFiles() {
         CopyWildcardFile(from, to);
         continue;
       }
-      if (!FileExists(ctx_, to)) {
+      TargetFacts facts;
+      facts.exists = FileExists(ctx_, to);
+      facts.inProgramFolder = IsInFolder(targetFolder, ctx_.State.ProgramPath);
+      const FileAction action = DecideFileAction(EntryKind::Wildcard, facts);
+      Doing(to, action);
+      if (action == FileAction::New) {
         WriteLogLine(ctx_, " - Copy file: " + from + "<TO>" + to);
-        if (const uint32_t error = CopyOneFile(ctx_, from, to)) RaiseLastError(error);
+        CopyRecorded(from, to);
         ctx_.Run.InstalledFileList.push_back(to);
         ++ctx_.Run.InstalledFileCount;
-      } else if (IsInFolder(targetFolder, ctx_.State.ProgramPath)) {
+      } else if (action == FileAction::Conflict) {
         WriteLogLine(ctx_, " - File: " + to + " already exists in program folder - we're going to "
                                               "abort and bring up message.");
+        WriteRecord(ctx_, ActionRecord(rec::kFile, FileActionWord(action), to).Failed());
         ctx_.Run.AbortInstall = true;
         break;
       } else {
@@ -584,6 +622,7 @@ void Copier::WildcardFiles() {
                                               "under the program folder. For the protection of "
                                               "the user this file will not be copied but "
                                               "installation will continue.");
+        RecordKept(to, action);
         ctx_.Run.FilesNotInstalled = true;
       }
     }
@@ -592,9 +631,13 @@ void Copier::WildcardFiles() {
 }
 
 void Copier::CopyWildcardFile(const std::string& from, const std::string& to) {
-  if (!FileExists(ctx_, to)) {
+  TargetFacts facts;
+  facts.exists = FileExists(ctx_, to);
+  facts.patch = true;
+  Doing(to, DecideFileAction(EntryKind::Wildcard, facts));
+  if (!facts.exists) {
     WriteLogLine(ctx_, " - Patch Copy file: " + from + "<TO>" + to);
-    if (const uint32_t error = CopyOneFile(ctx_, from, to)) RaiseLastError(error);
+    CopyRecorded(from, to);
     ctx_.Run.InstalledFileList.push_back(to);
     return;
   }
@@ -612,10 +655,11 @@ void Copier::CopyWildcardFile(const std::string& from, const std::string& to) {
     if (ctx_.State.InstallRights == InstallRights::CurrentUser) FailInstall(ctx_, nullptr);
     HandleFileInUse(ctx_, ++ctx_.Run.InUseCount, from, to, false, false);
     ctx_.Run.InstalledFileList.push_back(to);
+    WriteRecord(ctx_, ActionRecord(rec::kFile, FileActionWord(FileAction::ReplaceAtRestart), to));
     return;
   }
   WriteLogLine(ctx_, " - Patch Copy file: " + from + "<TO>" + to);
-  if (const uint32_t error = CopyOneFile(ctx_, from, to)) RaiseLastError(error);
+  CopyRecorded(from, to);
   ctx_.Run.InstalledFileList.push_back(to);
   KeepOldAttributes(to, attributes);
 }
@@ -634,10 +678,13 @@ void Copier::Uninstaller() {
   const std::string& target = entry_->Destination;
   WriteLogLine(ctx_, " - This is the uninstall file");
   WriteLogLine(ctx_, " - Check to see if uninstall file already exists");
-  if (!FileExists(ctx_, target)) {
+  TargetFacts facts;
+  facts.exists = FileExists(ctx_, target);
+  Doing(target, FileAction::New);
+  if (!facts.exists) {
     WriteLogLine(ctx_, " - Uninstall file does not already exist");
     WriteLogLine(ctx_, " - Copy the source Uninstall file to the target");
-    if (const uint32_t error = CopyOneFile(ctx_, source, target)) RaiseLastError(error);
+    CopyRecorded(source, target);
     WriteLogLine(ctx_, " - Uninstall file copied successfully");
   } else {
     WriteLogLine(ctx_, " - Uninstall file already exists");
@@ -647,14 +694,17 @@ void Copier::Uninstaller() {
     WriteLogLine(ctx_, " - Getting version info of the already existing Uninstall file");
     const std::string targetVersion = ReadVersion(target);
     WriteLogLine(ctx_, " - Target version: " + targetVersion);
-    const int16_t compared = sourceVersion.empty() || targetVersion.empty()
-                                 ? -2
-                                 : CompareVersions(ctx_, sourceVersion, targetVersion, false);
-    if (compared == -1) {
+    facts.compared = sourceVersion.empty() || targetVersion.empty()
+                         ? -2
+                         : CompareVersions(ctx_, sourceVersion, targetVersion, false);
+    const FileAction action = DecideFileAction(EntryKind::Uninstaller, facts);
+    Doing(target, action);
+    if (action != FileAction::Replace) RecordKept(target, action);
+    if (facts.compared == -1) {
       WriteLogLine(ctx_, " - They are the same versions - don't copy this file");
-    } else if (compared == 0) {
+    } else if (facts.compared == 0) {
       WriteLogLine(ctx_, " - The source is older than the already existing file - don't copy");
-    } else if (compared == 1) {
+    } else if (action == FileAction::Replace) {
       WriteLogLine(ctx_, " - The source Uninstall file is a greater version than the already "
                          "existing one");
       WriteLogLine(ctx_, " - Set file attributes of already existing Uninstall file to normal");
@@ -662,7 +712,7 @@ void Copier::Uninstaller() {
       WriteLogLine(ctx_, " - Delete the already existing Uninstall file");
       if (!DeleteTarget(target)) InUse(target, false, false);
       WriteLogLine(ctx_, " - Copy the source Uninstall file to the target");
-      if (const uint32_t error = CopyOneFile(ctx_, source, target)) RaiseLastError(error);
+      CopyRecorded(source, target);
       WriteLogLine(ctx_, " - Uninstall file copied successfully");
     }
   }
@@ -671,6 +721,102 @@ void Copier::Uninstaller() {
 }
 
 }  // namespace
+
+std::string AlreadyInstalledTarget(RunContext& ctx) {
+  for (const InstallEntry& e : ctx.Run.Entries) {
+    if (e.IsUninstaller || Contains(e.Source, "*.")) continue;
+    if (IsInFolder(e.Destination, ctx.Folders.SystemFolder) ||
+        !IsInFolder(e.Destination, ctx.State.ProgramPath))
+      continue;
+    if (FileExists(ctx, e.Destination)) return e.Destination;
+  }
+  return {};
+}
+
+FileAction DecideFileAction(EntryKind kind, const TargetFacts& facts) {
+  if (!facts.exists) return FileAction::New;
+  switch (kind) {
+    case EntryKind::System:
+      if (facts.compared == 1) return FileAction::BackUpReplace;
+      return facts.compared == 0 ? FileAction::KeepNewer : FileAction::Keep;
+    case EntryKind::Uninstaller:
+      if (facts.compared == 1) return FileAction::Replace;
+      return facts.compared == 0 ? FileAction::KeepNewer : FileAction::Keep;
+    case EntryKind::Single:
+      // Only 0 keeps an existing file. Every other value replaces it, and
+      // always after the backup: without one a roll-back or the uninstaller
+      // would delete the user's file instead of putting it back.
+      return facts.patch || facts.overwriteMode != 0 ? FileAction::BackUpReplace
+                                                     : FileAction::Keep;
+    case EntryKind::Wildcard:
+      if (facts.patch) return FileAction::BackUpReplace;
+      return facts.inProgramFolder ? FileAction::Conflict : FileAction::Keep;
+  }
+  return FileAction::Keep;
+}
+
+const char* FileActionWord(FileAction action) {
+  switch (action) {
+    case FileAction::New: return rec::kNew;
+    case FileAction::Replace: return rec::kReplace;
+    case FileAction::BackUpReplace: return rec::kBackUpReplace;
+    case FileAction::Keep: return rec::kKeep;
+    case FileAction::KeepNewer: return rec::kKeepNewer;
+    case FileAction::ReplaceAtRestart: return rec::kReplaceAtRestart;
+    case FileAction::Conflict: return rec::kConflict;
+  }
+  return rec::kKeep;
+}
+
+SystemTarget ResolveSystemTarget(const RunContext& ctx, const std::string& destination) {
+  SystemTarget out;
+  out.path = destination;
+  auto replaceKeyword = [&](const char* keyword) {
+    const size_t p = Upper(out.path).find(keyword);
+    if (p == std::string::npos) return false;
+    out.path.replace(p, std::char_traits<char>::length(keyword), ctx.Folders.SystemFolder);
+    return true;
+  };
+  out.to32Bit = replaceKeyword("<SYSTEMFOLDER32BIT>");
+  if (Contains(Upper(out.path), "<SYSTEMFOLDER64BIT>")) {
+    out.to64Bit = true;
+    out.skipped = !ctx.Os.Is64Bit;
+    if (!out.skipped) replaceKeyword("<SYSTEMFOLDER64BIT>");
+  }
+  return out;
+}
+
+bool IsSystemFileEntry(const RunContext& ctx, const InstallEntry& entry) {
+  const std::string dest = Upper(entry.Destination);
+  return IsInFolder(dest, ctx.Folders.SystemFolder) || Contains(dest, "<SYSTEMFOLDER64BIT>") ||
+         Contains(dest, "<SYSTEMFOLDER32BIT>");
+}
+
+WildcardSource ParseWildcardSource(const std::string& source) {
+  const PathParts parts = Split(source);
+  WildcardSource out{parts.folder, parts.name, false};
+  const size_t recursiveAt = Upper(out.pattern).find("<RECURSIVE>");
+  if (recursiveAt != std::string::npos) {
+    out.recursive = true;
+    out.pattern.erase(recursiveAt);
+  }
+  return out;
+}
+
+std::vector<std::string> WildcardFolders(RunContext& ctx, const WildcardSource& source,
+                                         bool& tooMany) {
+  std::vector<std::string> folders;
+  tooMany = false;
+  if (source.recursive) {
+    std::vector<std::string> found;
+    FindFileList(ctx, source.folder, "*.*", FindKind::Folders, true, false, found);
+    tooMany = found.size() > kMaxSubfolders;
+    if (!tooMany)
+      for (const std::string& f : found) folders.push_back(WithoutTrailingBackslash(f));
+  }
+  folders.push_back(source.folder);
+  return folders;
+}
 
 std::vector<size_t> PlanProgressEntries(size_t entryCount) {
   std::vector<size_t> planned;

@@ -1,6 +1,7 @@
 #include "engine/install_failure.h"
 
 #include "core/install_log.h"
+#include "core/install_record.h"
 #include "core/messages.h"
 #include "core/run_context.h"
 #include "core/shutdown.h"
@@ -18,6 +19,8 @@ void FailInstall(RunContext& ctx, const InstallError* error, const char* returnE
   }
   const bool logged = static_cast<bool>(ctx.Log.File);
   if (logged && error) WriteCriticalErrorBlock(ctx, error->number, error->description);
+  WriteRecord(ctx, ActionRecord(rec::kInstall, rec::kFail, ctx.State.ProgramPath)
+                       .Failed(error ? error->number : 0, error ? error->description : ""));
   CloseInstallLog(ctx);
   // The notice offers to keep a log that exists; without one there is
   // nothing to offer.
@@ -31,6 +34,9 @@ void FailInstall(RunContext& ctx, const InstallError* error, const char* returnE
     // The roll-back kept the read-only log, and with it the program folder;
     // once the log may go, the second pass removes both.
     SetAttributesLong(ctx, ctx.Log.LogFilePath, attr::Normal);
+    CloseInstallRecord(ctx);
+    if (!ctx.Log.RecordFilePath.empty())
+      SetAttributesLong(ctx, ctx.Log.RecordFilePath, attr::Normal);
     RollBack(ctx);
   }
   EndSetup(ctx);

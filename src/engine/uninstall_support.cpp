@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "core/install_log.h"
 #include "core/private_folder.h"
+#include "core/install_record.h"
 #include "core/registry_helpers.h"
 #include "core/run_context.h"
 #include "core/shutdown.h"
@@ -144,7 +145,7 @@ void ReadUninstallRunProgramsSection(RunContext& ctx) {
 
 // --- the run's steps -----------------------------------------------------------------
 
-void PrepareUninstaller(RunContext& ctx) {
+bool NameUninstaller(RunContext& ctx) {
   std::string& name = ctx.Run.UninstallerFileName;
   if (PatchRun(ctx) && !name.empty() && !ctx.State.OldUninstallString.empty()) {
     const std::string program = ParseUninstallString(ctx.State.OldUninstallString).Program;
@@ -152,15 +153,32 @@ void PrepareUninstaller(RunContext& ctx) {
     if (!program.empty()) name = slash == npos ? program : program.substr(slash + 1);
   }
   auto& entries = ctx.Run.Entries;
-  if (name.empty() || entries.empty() || !entries.front().IsUninstaller) return;
+  if (name.empty() || entries.empty() || !entries.front().IsUninstaller) return false;
+  // Named in the temporary folder; PrepareUninstaller writes the copy into
+  // the run's private folder (a dry run names it and makes nothing).
+  entries.front().Source = ctx.Folders.TempFolder + "\\S-" + name;
+  entries.front().Destination = ProgramFolder(ctx) + "\\" + name;
+  return true;
+}
+
+std::optional<uint64_t> UninstallerImageSize(RunContext& ctx) {
+  const std::string testImage =
+      WithoutTrailingBackslash(ctx.State.InitCurrentDir) + "\\" + kUninstallerTestImage;
+  if (FileExists(ctx, testImage)) return ctx.platform.FileSize(testImage);
+  const auto image = ctx.platform.OwnRcData(kUninstallerResourceId);
+  if (!image) return std::nullopt;
+  return image->size();
+}
+
+void PrepareUninstaller(RunContext& ctx) {
+  if (!NameUninstaller(ctx)) return;
   // The copy goes into the run's private folder, where nobody else can put
   // a program of his own in its place before it is installed.
-  const std::string temp = InPrivateFolder(ctx, "S-" + name);
+  const std::string temp = InPrivateFolder(ctx, "S-" + ctx.Run.UninstallerFileName);
   // A failure is not told here: the copy step finds the source missing and
   // ends the install as the entry's error mode says.
   if (!temp.empty()) WriteTemporaryUninstaller(ctx, temp);
-  entries.front().Source = temp;
-  entries.front().Destination = ProgramFolder(ctx) + "\\" + name;
+  ctx.Run.Entries.front().Source = temp;
 }
 
 void ChooseUninstallFile(RunContext& ctx) {
@@ -197,30 +215,18 @@ void AddPatchUninstallLink(RunContext& ctx) {
   ctx.Run.Links.push_back(link);
 }
 
-void RegisterAddRemove(RunContext& ctx) {
-  if (ctx.Run.UninstallerFileName.empty()) return;
+AddRemoveEntry DescribeAddRemove(const RunContext& ctx) {
   const SetupSettings& s = ctx.Settings;
+  AddRemoveEntry e;
   const bool allUsers = ctx.State.InstallRights == InstallRights::AllUsers;
-  const RegistryRoot root = allUsers ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
-  const std::string key = kUninstallKey + NameAndVersion(ctx);
-  SelectRegistryView(ctx, RegistryViewRule::General);
-  // A view without the list of programs (a fresh 32-bit view, a Windows
-  // that never had one) gets it as Windows names it, and the uninstaller is
-  // told to remove the levels made here again once they are empty.
-  std::vector<std::string> madeLevels;
-  for (const char* level : kUninstallKeyLevels)
-    if (!RegistryKeyExists(ctx, root, level)) madeLevels.push_back(level);
-  if (!madeLevels.empty() && CreateRegistryKey(ctx, root, madeLevels.back()) != kRegistryOk)
-    madeLevels.clear();
-  if (!RegistryKeyExists(ctx, root, key)) CreateRegistryKey(ctx, root, key);
-
+  e.root = allUsers ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
+  e.rootName = allUsers ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+  e.key = kUninstallKey + NameAndVersion(ctx);
   auto isWebAddress = [](const std::string& url) {
     const std::string upper = Upper(url);
     return upper.rfind("HTTP", 0) == 0 || upper.rfind("WWW", 0) == 0;
   };
-  auto text = [&](const char* name, const std::string& value) {
-    WriteRegistryText(ctx, root, key, name, value);
-  };
+  auto text = [&](const char* name, const std::string& value) { e.texts.push_back({name, value}); };
   text("DisplayName", PatchRun(ctx) ? ctx.State.OldProgramName + " - Update: " + NameAndVersion(ctx)
                                     : NameAndVersion(ctx));
   // Quoted, so that Windows never takes the first blank-separated part of
@@ -233,10 +239,36 @@ void RegisterAddRemove(RunContext& ctx) {
   if (isWebAddress(s.PublisherUrl)) text("URLInfoAbout", s.PublisherUrl);
   const std::string& help = s.SupportUrl.empty() ? s.PublisherUrl : s.SupportUrl;
   if (isWebAddress(help)) text("HelpLink", help);
-  WriteRegistryNumber(ctx, root, key, "NoModify", 1);
+  return e;
+}
+
+void RegisterAddRemove(RunContext& ctx) {
+  if (ctx.Run.UninstallerFileName.empty()) return;
+  const AddRemoveEntry entry = DescribeAddRemove(ctx);
+  const RegistryRoot root = entry.root;
+  const std::string& key = entry.key;
+  const bool allUsers = root == RegistryRoot::LocalMachine;
+  SelectRegistryView(ctx, RegistryViewRule::General);
+  // A view without the list of programs (a fresh 32-bit view, a Windows
+  // that never had one) gets it as Windows names it, and the uninstaller is
+  // told to remove the levels made here again once they are empty.
+  std::vector<std::string> madeLevels;
+  for (const char* level : kUninstallKeyLevels)
+    if (!RegistryKeyExists(ctx, root, level)) madeLevels.push_back(level);
+  if (!madeLevels.empty() && CreateRegistryKey(ctx, root, madeLevels.back()) != kRegistryOk)
+    madeLevels.clear();
+  if (!RegistryKeyExists(ctx, root, key)) CreateRegistryKey(ctx, root, key);
+
+  bool written = true;
+  for (const auto& [name, value] : entry.texts)
+    written = WriteRegistryText(ctx, root, key, name, value) == kRegistryOk && written;
+  written = WriteRegistryNumber(ctx, root, key, "NoModify", 1) == kRegistryOk && written;
   const std::string rootName = allUsers ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\";
-  if (WriteRegistryNumber(ctx, root, key, "NoRepair", 1) == kRegistryOk)
-    ctx.Run.UninstallRegistryList.push_back("DELETEKEY:" + rootName + key);
+  const bool removable = WriteRegistryNumber(ctx, root, key, "NoRepair", 1) == kRegistryOk;
+  if (removable) ctx.Run.UninstallRegistryList.push_back("DELETEKEY:" + rootName + key);
+  ActionRecord r = ActionRecord(rec::kAddRemove, rec::kRegister).OnKey(rootName + key);
+  if (!written || !removable) r.Failed();
+  WriteRecord(ctx, r);
   for (auto it = madeLevels.rbegin(); it != madeLevels.rend(); ++it)
     ctx.Run.UninstallRegistryList.push_back("DELETEKEY:" + rootName + *it);
 }

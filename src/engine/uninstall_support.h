@@ -4,8 +4,13 @@
 // created folders over into an upgrade.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/registry.h"
 
 namespace nyx {
 
@@ -33,11 +38,26 @@ void ReadUninstallRunProgramsSection(RunContext& ctx);
 // folder) in the temporary folder, and the uninstaller entry pointed at it.
 // For a patch the uninstaller keeps the installed program's file name.
 void PrepareUninstaller(RunContext& ctx);
+// The uninstaller's file name and its entry's source and target, without
+// writing anything; false when the run has no uninstaller.
+bool NameUninstaller(RunContext& ctx);
+// The size of the uninstaller PrepareUninstaller would write; nullopt when
+// the setup carries none (its copy then fails).
+std::optional<uint64_t> UninstallerImageSize(RunContext& ctx);
 // The first free NYXun.dat, NYXun1.dat ... NYXun999.dat of the program folder,
 // into ctx.Run.UninstallFile.
 void ChooseUninstallFile(RunContext& ctx);
 // A patch's "Uninstall Update" link in the patched program's group.
 void AddPatchUninstallLink(RunContext& ctx);
+// The Add/Remove Programs entry as it is written: where, and its text
+// values in order (NoModify and NoRepair, both 1, follow them).
+struct AddRemoveEntry {
+  RegistryRoot root = RegistryRoot::LocalMachine;
+  std::string rootName;  // "HKEY_LOCAL_MACHINE"
+  std::string key;
+  std::vector<std::pair<std::string, std::string>> texts;
+};
+AddRemoveEntry DescribeAddRemove(const RunContext& ctx);
 // The Add/Remove Programs entry, and its removal statement for the uninstaller.
 void RegisterAddRemove(RunContext& ctx);
 // The uninstall definition file, hidden and read-only; a failure is told and

@@ -19,6 +19,7 @@
 #include "format/definition_format.h"
 #include "core/command_line.h"
 #include "core/install_log.h"
+#include "core/install_record.h"
 #include "core/registry_helpers.h"
 #include "core/run_context.h"
 #include "core/private_folder.h"
@@ -120,6 +121,8 @@ void AppendEntry(RunContext& ctx, const std::string& source, const std::string& 
 // The run stopped because target files exist: back to the folder choice.
 void StopForExistingFiles(RunContext& ctx) {
   ctx.Run.AbortInstall = false;
+  WriteRecord(ctx, ActionRecord(rec::kInstall, rec::kStop, ctx.State.ProgramPath)
+                       .Failed(0, kFilesExistReturnError));
   if (ctx.engineHooks.ClosePleaseWait) ctx.engineHooks.ClosePleaseWait(ctx);
   if (ctx.Log.File) {
     ctx.Log.File->Close();
@@ -128,6 +131,18 @@ void StopForExistingFiles(RunContext& ctx) {
   RemoveTemporaryFiles(ctx);
   if (ctx.SilentLevel == SilentLevel::Interactive) DeleteInstallLog(ctx);
   ctx.State.DoingTheInstall = false;
+}
+
+// The record's first lines: the install and the folders that the folder
+// confirmation made before the log existed, highest first.
+void RecordBegin(RunContext& ctx) {
+  WriteRecord(ctx, ActionRecord(rec::kInstall, rec::kBegin, ctx.State.ProgramPath)
+                       .Saying(Trim(ctx.Settings.Name + ctx.Settings.Version)));
+  const auto& parents = ctx.State.CreatedFolderList;
+  for (auto it = parents.rbegin(); it != parents.rend(); ++it)
+    WriteRecord(ctx, ActionRecord(rec::kFolder, rec::kCreate, *it));
+  if (ctx.State.ProgramPathMade)
+    WriteRecord(ctx, ActionRecord(rec::kFolder, rec::kCreate, ctx.State.ProgramPath));
 }
 
 // Step 24: the REGISTRY section's statements by kind, in the view of the
@@ -196,7 +211,7 @@ void AddSupportEntries(RunContext& ctx) {
   }
 }
 
-void RunInstall(RunContext& ctx) {
+void StartAttempt(RunContext& ctx) {
   // A fresh attempt: nothing of an earlier stopped attempt (its backup folder
   // numbers, its open index, its lists) may steer this one.
   ctx.Run = InstallRun{};
@@ -213,6 +228,10 @@ void RunInstall(RunContext& ctx) {
   // load's command-line switch, then the scope box the user cleared.
   for (int mode : ctx.State.LoadLinkScopeSwitches) SwitchLinkScope(ctx, mode);
   if (ctx.State.BoxLinkScopeSwitch) SwitchLinkScope(ctx, ctx.State.BoxLinkScopeSwitch);
+}
+
+void RunInstall(RunContext& ctx) {
+  StartAttempt(ctx);
 
   // 1-2: flags, the log and its header, the file types as registry statements.
   // Without the wizard there is no activity bar to move.
@@ -221,6 +240,7 @@ void RunInstall(RunContext& ctx) {
   ctx.Run.RollbackByUninstaller = false;
   CreateInstallLog(ctx);
   WriteLogHeader(ctx);
+  RecordBegin(ctx);
   AddFileTypeStatements(ctx);
 
   // 3: the chosen folder into the definition's lists.
@@ -301,6 +321,7 @@ void RunInstall(RunContext& ctx) {
   WriteLogText(ctx, "**PROGRAM INSTALLATION COMPLETE!**");
   RefreshShell(ctx);
   RecordInstallComplete(ctx);
+  WriteRecord(ctx, ActionRecord(rec::kInstall, rec::kComplete, ctx.State.ProgramPath));
   Progress(ctx);
 }
 

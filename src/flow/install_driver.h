@@ -12,6 +12,11 @@ struct RunContext;
 // folder choice). Fatal errors end the process inside.
 void RunInstall(RunContext& ctx);
 
+// The start of every attempt, real or planned: a fresh InstallRun with the
+// parsed entries, links, statements and programs copied in, and the
+// link-scope decisions applied to its links.
+void StartAttempt(RunContext& ctx);
+
 // Wires the readers of the sections that the engine and the actions own
 // (INSTALL, LINKS, REGISTRY, RUNPROGRAMS and the uninstall sections) into
 // the full parser pass.

@@ -116,9 +116,14 @@ void CreateFolderOrFail(RunContext& ctx, const std::string& path) {
 
 // Creates a folder the sequence picked itself. One that exists already (made
 // since the window looked) is used as it is and not marked as made, so the
-// roll-back never empties a folder this run did not create.
-void CreateChosenFolder(RunContext& ctx) {
+// roll-back never empties a folder this run did not create. A dry run only
+// notes it (`planned`).
+void CreateChosenFolder(RunContext& ctx, std::vector<std::string>* planned) {
   if (FolderExists(ctx, ctx.State.ProgramPath)) return;
+  if (planned) {
+    planned->push_back(ctx.State.ProgramPath);
+    return;
+  }
   CreateFolderOrFail(ctx, ctx.State.ProgramPath);
   ctx.State.ProgramPathMade = true;
 }
@@ -394,7 +399,9 @@ bool InstallFlow::GoBack() {
   return false;
 }
 
-bool InstallFlow::ConfirmFolder(const std::string& folderText) {
+bool InstallFlow::ConfirmFolder(const std::string& folderText,
+                                std::vector<std::string>* plannedFolders) {
+  planned_ = plannedFolders;
   InstallState& s = ctx_.State;
   s.ProgramPath = WithoutTrailingBackslash(Trim(folderText));
   if (s.ProgramPath.empty()) {
@@ -417,14 +424,14 @@ bool InstallFlow::ResolveProgramFolder() {
   const std::string& name = ctx.Settings.InitialFolder;
   const std::string defaultFolder = s.progpath + "\\" + name;
   if (s.ProgramPath == defaultFolder && !s.DefaultFolderExisted) {
-    CreateChosenFolder(ctx);
+    CreateChosenFolder(ctx, planned_);
   } else if (!s.progpath.empty() && SameFolder(s.ProgramPath, s.progpath)) {
     s.ProgramPath = s.progpath + "\\" + name;  // a bare base folder gets the program's folder
-    CreateChosenFolder(ctx);
+    CreateChosenFolder(ctx, planned_);
   } else if (!ctx.Folders.ProgramFilesFolder.empty() &&
              SameFolder(s.ProgramPath, ctx.Folders.ProgramFilesFolder)) {
     s.ProgramPath = ctx.Folders.ProgramFilesFolder + "\\" + name;
-    CreateChosenFolder(ctx);
+    CreateChosenFolder(ctx, planned_);
   } else if (!FolderExists(ctx, s.ProgramPath)) {
     return CreateMissingFolder();
   }
@@ -437,11 +444,21 @@ bool InstallFlow::CreateMissingFolder() {
   const std::string& path = ctx.State.ProgramPath;
   const std::vector<std::string> prefixes = PathPrefixes(path);
   size_t first = prefixes.size() - 1;  // nothing creatable: the creation fails below
+  // A dry run makes no test folder: the highest missing level is the one
+  // whose parent exists.
+  auto creatable = [&](size_t i) {
+    if (!planned_) return CanCreateHere(ctx, prefixes[i]);
+    return !FolderExists(ctx, prefixes[i]) && (i == 0 || FolderExists(ctx, prefixes[i - 1]));
+  };
   for (size_t i = prefixes.size(); i-- > 0;) {
-    if (CanCreateHere(ctx, prefixes[i])) {
+    if (creatable(i)) {
       first = i;
       break;
     }
+  }
+  if (planned_) {
+    planned_->insert(planned_->end(), prefixes.begin() + static_cast<long>(first), prefixes.end());
+    return true;
   }
   // A quiet run shows no question: the answer is the default, Yes.
   if (!ctx.Quiet && prompts_.askCreateFolder && !prompts_.askCreateFolder(ctx)) return false;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/run_context.h"
 
@@ -95,8 +96,11 @@ class InstallFlow {
   // the default one), refuses an upgrade into the old folder that stays.
   // False: back to the folder choice (DoingTheInstall is then cleared). A
   // silent refusal ends the run; a folder that cannot be made ends it with
-  // message 37.
-  bool ConfirmFolder(const std::string& folderText);
+  // message 37. With `plannedFolders` (a dry run) nothing is made and
+  // nothing asked: the folders a real run would create are appended there,
+  // highest first.
+  bool ConfirmFolder(const std::string& folderText,
+                     std::vector<std::string>* plannedFolders = nullptr);
 
   // One install attempt from a fresh attempt state: the link-scope switch
   // of the choices is recorded for the driver, then the driver runs. Stopped: the user goes back to the folder
@@ -143,6 +147,7 @@ class InstallFlow {
 
   RunContext& ctx_;
   FlowPrompts prompts_;
+  std::vector<std::string>* planned_ = nullptr;  // a dry run's folders to make
   FolderDefaults defaults_;
 };
 

@@ -54,6 +54,10 @@ class FileSystem {
   // Creates or empties the file.
   virtual std::unique_ptr<WritableFile> CreateFileForWriting(const std::string& path) = 0;
   virtual bool DeleteOneFile(const std::string& path) = 0;
+  // True when another program holds the file open so that it cannot be
+  // deleted now (it would be replaced at the next restart). Asks without
+  // changing the file.
+  virtual bool FileInUse(const std::string& path) = 0;
   virtual std::optional<uint32_t> GetAttributes(const std::string& path) = 0;
   virtual bool SetAttributes(const std::string& path, uint32_t attributes) = 0;
   // Entries matching `pattern` (a folder & "\\" & wildcard, as the system's

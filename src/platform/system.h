@@ -92,6 +92,9 @@ class SystemServices {
   // The current date and time in the system's general format (short date,
   // blank, long time), as log lines begin.
   virtual std::string NowText() = 0;
+  // The current local date and time as "2026-12-13T15:04:05", for files
+  // that programs read.
+  virtual std::string NowIsoText() = 0;
 
   // --- The computer, as measured now -----------------------------------------
   // True when the groups of the process token include the built-in

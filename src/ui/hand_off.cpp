@@ -5,6 +5,7 @@
 #include "core/command_line.h"
 #include "core/run_context.h"
 #include "core/shutdown.h"
+#include "flow/install_plan.h"
 #include "startup/startup_sequence.h"
 #include "ui/install_window.h"
 #include "ui/patch_window.h"
@@ -54,7 +55,12 @@ void HandOff(RunContext& ctx, const HandOffSteps& steps) {
   InstallFlow flow(ctx, WindowPrompts());
   flow.Load();
 
+  const bool plan = HasSwitch(ctx.CommandLine, Switch::Plan);
   if (ctx.State.Type == SetupType::Patch) {
+    if (plan) {
+      ctx.State.ProgramPath = ctx.State.OldInstallFolder;
+      PlanInstall(flow, ctx.State.ProgramPath, false);
+    }
     if (ctx.SilentLevel == SilentLevel::Interactive) {
       if (steps.showPatch) steps.showPatch(ctx, flow);
     } else if (steps.patchNext) {
@@ -64,6 +70,10 @@ void HandOff(RunContext& ctx, const HandOffSteps& steps) {
   }
 
   const bool upgrade = flow.SettleUpgradeType();
+  if (plan) {
+    flow.RecordSetupType();
+    PlanInstall(flow, flow.OfferedFolder(), true);
+  }
   if (HasSwitch(ctx.CommandLine, Switch::Diag)) RunDiagnostic(ctx);
 
   if (ctx.SilentLevel == SilentLevel::Interactive) {

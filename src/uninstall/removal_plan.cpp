@@ -11,7 +11,8 @@ namespace {
 constexpr char kNoWait[] = "<NOWAIT>";
 constexpr char kOverwriteBackups[] = "OverwriteFileBackups";
 constexpr char kSystemBackups[] = "SystemFileBackups";
-constexpr const char* kSetupWorkingPatterns[] = {"nyxprocren*.dat", "Install Log-*.txt"};
+constexpr const char* kSetupWorkingPatterns[] = {"nyxprocren*.dat", "Install Log-*.txt",
+                                                 "Install Log-*.jsonl"};
 constexpr const char* kSetupWorkingFiles[] = {"NYXregisf.dat", "nyxrebtemp.dat",
                                               "NYXExtraProc.exe", "nyxpatch.dat"};
 

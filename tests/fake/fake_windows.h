@@ -55,6 +55,7 @@ class FakeWindows : public Platform {
   std::optional<MemoryStatus> memory = MemoryStatus{2ull << 30, 1ull << 30};
   std::map<std::string, std::string> environment;  // by upper-cased name
   std::string now = "12/12/2026 10:00:00 PM";
+  std::string nowIso = "2026-12-12T22:00:00";
   std::map<std::string, FixedVersion> fileVersions;  // by upper-cased path
   // Answers of RunAndWait and CallDllEntryPoint, by command line / path.
   std::function<std::optional<uint32_t>(const std::string&)> runAndWait;
@@ -181,6 +182,7 @@ class FakeWindows : public Platform {
   std::optional<Bytes> ReadWholeFile(const std::string& path) override;
   std::unique_ptr<WritableFile> CreateFileForWriting(const std::string& path) override;
   bool DeleteOneFile(const std::string& path) override;
+  bool FileInUse(const std::string& path) override { return inUse_.count(Key(Resolve(path))) > 0; }
   std::optional<uint32_t> GetAttributes(const std::string& path) override;
   bool SetAttributes(const std::string& path, uint32_t attributes) override;
   std::vector<FolderEntry> ListFolder(const std::string& pattern) override;
@@ -217,6 +219,7 @@ class FakeWindows : public Platform {
   DllCallResult CallDllEntryPoint(const std::string& path, const std::string& entryPoint,
                                   uint32_t timeoutMs) override;
   std::string NowText() override { return now; }
+  std::string NowIsoText() override { return nowIso; }
   std::optional<bool> IsAdministrator() override { return administrator; }
   std::optional<std::string> EnvironmentVariable(const std::string& name) override;
   std::optional<DisplaySize> PrimaryDisplaySize() override { return display; }

@@ -193,6 +193,18 @@ std::unique_ptr<WritableFile> Win32Platform::OpenFileForAppend(const std::string
   return std::make_unique<Win32File>(h, &lastError_);
 }
 
+bool Win32Platform::FileInUse(const std::string& path) {
+  // Deleting needs DELETE access with every other handle sharing delete;
+  // asking for that access tells whether the delete would be refused. The
+  // handle is closed at once, so the file stays as it is.
+  HANDLE h = CreateFileW(FilePath(path).c_str(), DELETE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+  CloseHandle(h);
+  return false;
+}
+
 bool Win32Platform::DeleteOneFile(const std::string& path) {
   return DeleteFileW(FilePath(path).c_str()) || Failed();
 }

@@ -1,5 +1,7 @@
 #include "platform/win32/win32_platform.h"
 
+#include <cstdio>
+
 #include <windows.h>
 #include <commctrl.h>
 #include <mmsystem.h>
@@ -302,6 +304,15 @@ std::string Win32Platform::NowText() {
     return GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &now, nullptr, b, n);
   });
   return Utf8(date + L" " + time);
+}
+
+std::string Win32Platform::NowIsoText() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", now.wYear, now.wMonth,
+                now.wDay, now.wHour, now.wMinute, now.wSecond);
+  return text;
 }
 
 std::optional<bool> Win32Platform::IsAdministrator() {

@@ -30,6 +30,7 @@ class Win32Platform final : public Platform {
   std::optional<Bytes> ReadWholeFile(const std::string& path) override;
   std::unique_ptr<WritableFile> CreateFileForWriting(const std::string& path) override;
   bool DeleteOneFile(const std::string& path) override;
+  bool FileInUse(const std::string& path) override;
   std::optional<uint32_t> GetAttributes(const std::string& path) override;
   bool SetAttributes(const std::string& path, uint32_t attributes) override;
   std::vector<FolderEntry> ListFolder(const std::string& pattern) override;
@@ -101,6 +102,7 @@ class Win32Platform final : public Platform {
   std::optional<uint16_t> SystemDefaultLanguageId() override;
   uint32_t TickCount() override;
   std::string NowText() override;
+  std::string NowIsoText() override;
   std::optional<bool> IsAdministrator() override;
   std::optional<std::string> EnvironmentVariable(const std::string& name) override;
   std::optional<DisplaySize> PrimaryDisplaySize() override;

@@ -7,7 +7,7 @@ from pathlib import Path
 GOLDEN = Path(__file__).resolve().parents[2] / "golden"
 _TIME = re.compile(r"^\d{1,2}/\d{1,2}/\d{4} \d{1,2}:\d{2}:\d{2}( [AP]M)? - ")
 # The user's temporary folder, where the uninstaller image waits for its copy.
-_TEMP = re.compile(r"\): [^<]*\\(S-Uninstall-)")
+_TEMP = re.compile(r"\): [^<]*\\(S-Uninstall-|NYXIU\.exe<TO>)")
 
 
 def _labels():

@@ -6,6 +6,7 @@ install, which must leave the prefix's file tree as it was.
 setup.exe is started as a user starts it; its classic window is driven to
 install into its default folder, which the definition makes the target.
 """
+import json
 import os
 import re
 import shutil
@@ -17,6 +18,7 @@ from lib.registry import scenario
 DIST = "C:\\dist"
 TARGET = "C:\\Program Files\\Payload App"
 LOG_NAME = "Install Log-PayloadApp.txt"
+RECORD_NAME = "Install Log-PayloadApp.jsonl"
 # What the system says of error 2 (file not found): Windows' words, Wine's.
 SYSTEM_TEXTS_OF_ERROR_2 = ("The system cannot find the file specified.", "File not found.")
 
@@ -231,9 +233,25 @@ def failed_install_rolls_back(m):
     check_equal(lines[1:2], ["ERROR NUMBER: 2"], "the failure block of the missing source")
     check(len(lines) > 2 and lines[2] in ["ERROR DESCRIPTION: " + t for t in SYSTEM_TEXTS_OF_ERROR_2],
           f"the failure block's description: {lines[2:3]}")
+    # Its record names the failure with the same error, then the roll-back
+    # of each file it had copied into the program folder.
+    record = [json.loads(line) for line in
+              m.read_bytes(DIST + "\\" + RECORD_NAME).decode("utf-8").splitlines()]
+    failures = [(r["step"], r["action"], r["error"]) for r in record
+                if r["outcome"] == "failed" and r["step"] in ("file", "install")]
+    check_equal(failures, [("file", "new", 2), ("install", "fail", 2)],
+                "the record's failed lines")
+    copied = {r["path"].lower() for r in record if r["step"] == "file" and r["outcome"] == "done"
+              and r["path"].lower().startswith(TARGET.lower() + "\\")}
+    undone = {r["path"].lower() for r in record
+              if r["step"] == "rollback" and r["action"] == "delete" and r["outcome"] == "done"}
+    check(copied and copied <= undone,
+          f"the roll-back's record lacks copied files: {sorted(copied - undone)}")
     after = tree(m)
-    # The log of the failed install stays beside the setup for support.
-    added = {p for p in after - before if not p[0].endswith(LOG_NAME.lower())}
+    # The log of the failed install and its record stay beside the setup for
+    # support.
+    added = {p for p in after - before
+             if not p[0].endswith((LOG_NAME.lower(), RECORD_NAME.lower()))}
     removed = before - after
     check(not added and not removed,
           f"the roll-back left changes: added {sorted(added)[:10]}, removed {sorted(removed)[:10]}")

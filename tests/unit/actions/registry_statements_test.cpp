@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
+
 #include "actions/registry_section.h"
 #include "base/text.h"
+#include "core/install_record.h"
 #include "core/registry_helpers.h"
 #include "core/settings_parser.h"
 #include "engine/install_section.h"
@@ -76,6 +80,56 @@ std::string Describe(const std::optional<RegistryValue>& v) {
 }
 
 // --- the section's syntax -----------------------------------------------------------
+
+// The dry run's foresight of each statement is what running it records: a
+// value into a key that is missing fails, one into a key made by a CREATEKEY
+// before it is written, an existing key is not made again, a deleted key
+// takes no value, a DWORD that is no number and a condition not met fail.
+TEST(ForeseeRegistryStatements, ForeseesWhatTheRunnersRecord) {
+  Statements s({"DELETEVALUE:HKEY_CURRENT_USER\\Software\\T<VALUE>Old",
+                "DELETEVALUE:HKEY_CURRENT_USER\\Software\\T<VALUE>Never",
+                "DELETEKEY:HKEY_CURRENT_USER\\Software\\Gone",
+                "DELETEKEY:HKEY_CURRENT_USER\\Software\\NotThere",
+                "CREATEKEY:HKEY_CURRENT_USER\\Software\\T",
+                "CREATEKEY:HKEY_CURRENT_USER\\Software\\New\\Deep",
+                "SETKEYVALUE:HKEY_CURRENT_USER\\Software\\New\\Deep<VALUE>A<TO>a",
+                "SETKEYVALUE:HKEY_CURRENT_USER\\Software\\Missing<VALUE>B<TO>b",
+                "SETKEYVALUE:HKEY_CURRENT_USER\\Software\\Gone<VALUE>C<TO>c",
+                "SETKEYVALUE:HKEY_CURRENT_USER\\Software\\T<VALUE>D<TO>twelve<TYPE>DWORD",
+                "SETKEYVALUE:HKEY_CURRENT_USER\\Software\\T<VALUE>Old<TO>x<IF><NOTEXIST>",
+                "SETKEYVALUE:HKEY_CURRENT_USER\\Software\\T<VALUE>E<TO>e<IF><NOTEXIST>"});
+  s.w.AddRegistryString(kCU, "Software\\T", "Old", "old", k32);
+  s.w.AddRegistryKey(kCU, "Software\\Gone", k32);
+  std::vector<std::string> foreseen;
+  for (const ForeseenStatement& f : ForeseeRegistryStatements(s.ctx))
+    foreseen.push_back(std::string(f.action) + " " + f.key + " " + f.outcome);
+
+  s.ctx.Log.Record = s.w.CreateFileForWriting("C:\\record.jsonl");
+  s.Run();
+  std::vector<std::string> recorded;
+  std::istringstream record(s.w.FileContent("C:\\record.jsonl"));
+  static const std::regex line(R"re("action":"([^"]*)","key":"((?:[^"\\]|\\.)*)","outcome":"([^"]*)")re");
+  for (std::string text; std::getline(record, text);) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, line)) << text;
+    recorded.push_back(m[1].str() + " " + std::regex_replace(m[2].str(), std::regex(R"(\\\\)"), "\\") +
+                       " " + m[3].str());
+  }
+  EXPECT_EQ(foreseen, recorded);
+  EXPECT_EQ(foreseen,
+            (Lines{"delete-value HKEY_CURRENT_USER\\Software\\T<VALUE>Old done",
+                   "delete-value HKEY_CURRENT_USER\\Software\\T<VALUE>Never failed",
+                   "delete-key HKEY_CURRENT_USER\\Software\\Gone done",
+                   "delete-key HKEY_CURRENT_USER\\Software\\NotThere failed",
+                   "create-key HKEY_CURRENT_USER\\Software\\T skipped",
+                   "create-key HKEY_CURRENT_USER\\Software\\New\\Deep done",
+                   "set-value HKEY_CURRENT_USER\\Software\\New\\Deep<VALUE>A done",
+                   "set-value HKEY_CURRENT_USER\\Software\\Missing<VALUE>B failed",
+                   "set-value HKEY_CURRENT_USER\\Software\\Gone<VALUE>C failed",
+                   "set-value HKEY_CURRENT_USER\\Software\\T<VALUE>D failed",
+                   "set-value HKEY_CURRENT_USER\\Software\\T<VALUE>Old done",
+                   "set-value HKEY_CURRENT_USER\\Software\\T<VALUE>E done"}));
+}
 
 TEST(ReadRegistryLine, SetKeyValueParts) {
   struct Case {

@@ -80,7 +80,7 @@ TEST(FolderSwitchValue, TakesTheFolderAsWrittenQuotedOrNot) {
 TEST(SwitchTable, EverySwitchIsUpperCaseAndUnique) {
   size_t n = 0;
   const SwitchEntry* table = SwitchTable(&n);
-  EXPECT_EQ(n, 21u);
+  EXPECT_EQ(n, 22u);
   for (size_t i = 0; i < n; ++i) {
     const std::string text = table[i].text;
     EXPECT_EQ(text[0], '/');

@@ -170,7 +170,7 @@ TEST(RunInstall, RestorePointAroundTheInstallWhateverTheService) {
 // is removed.
 TEST(RunInstall, TheRollBackRemovesTheRestorePoint) {
   Driver d({"missing.txt<TO><PROGRAMFOLDER>"});
-  EXPECT_EQ(d.Install(), 0);
+  EXPECT_EQ(d.Install(), 1603);
   EXPECT_EQ(d.w.restoreCalls, (Lines{"begin|0|App1.0  Install", "delete|41"}));
 }
 

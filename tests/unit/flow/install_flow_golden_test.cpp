@@ -38,8 +38,9 @@ std::string Masked(const std::string& log) {
   for (std::string line; std::getline(maskFile, line);)
     if (!line.empty() && line[0] != '#') labels.push_back(line);
   static const std::regex time(R"(^\d{1,2}/\d{1,2}/\d{4} \d{1,2}:\d{2}:\d{2}( [AP]M)? - )");
-  // The user's temporary folder, where the uninstaller image waits for its copy.
-  static const std::regex temp(R"(\): [^<]*\\(S-Uninstall-))");
+  // The run's private folder in the user's temporary folder, where the
+  // uninstaller image and the updater wait for their copies.
+  static const std::regex temp(R"(\): [^<]*\\(S-Uninstall-|NYXIU\.exe<TO>))");
   std::string out;
   std::istringstream in(log);
   for (std::string line; std::getline(in, line);) {

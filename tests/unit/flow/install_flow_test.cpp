@@ -482,6 +482,7 @@ TEST(FolderSwitch, AFullFolderIsOfferedAnythingElseEndsTheRun) {
     TestRun run;
     run.ctx.CommandLine = c.commandLine;
     run.ctx.SetupFolder = "C:\\dist";
+    run.ctx.Os.MajorVersion = 5;  // a Windows the load's checks accept
     run.ctx.Definition.Lines = {"<PROGRAMINFO>", "NAME:App", "INITIALFOLDER:App",
                                 "</PROGRAMINFO>", "<INSTALL>", "</INSTALL>"};
     BuildSectionIndex(run.ctx.Definition);

@@ -226,7 +226,7 @@ TEST(StartupChecks, EachCheckPassesOrRefusesWithItsMessage) {
     CheckRun r(c.windows, c.shortage, c.programInfo, c.requirements, c.commandLine, c.silent,
                c.language);
     const bool refused = !c.notice.empty() || !c.returnError.empty();
-    EXPECT_EQ(r.Ends([&] { RunStartupChecks(r.ctx); }), refused ? 0 : -1);
+    EXPECT_EQ(r.Ends([&] { RunStartupChecks(r.ctx); }), refused ? 1603 : -1);
     EXPECT_EQ(r.run.NoticeTexts(),
               c.notice.empty() ? Lines{} : Lines{WithMessages(r.ctx, c.notice)});
     EXPECT_EQ(r.ReturnError(), c.returnError.empty() ? "" : c.returnError + "\r\n");
@@ -256,7 +256,7 @@ TEST(StartupChecks, WindowsThatCannotBeReadOrTheItaniumAreRefused) {
     if (!c.architecture.empty()) r.w.environment["PROCESSOR_ARCHITECTURE"] = c.architecture;
     if (!c.architectureOfWow64.empty())
       r.w.environment["PROCESSOR_ARCHITEW6432"] = c.architectureOfWow64;
-    EXPECT_EQ(r.Ends([&] { RunStartupChecks(r.ctx); }), c.refused ? 0 : -1);
+    EXPECT_EQ(r.Ends([&] { RunStartupChecks(r.ctx); }), c.refused ? 1603 : -1);
     EXPECT_EQ(r.run.NoticeTexts(), c.refused ? Lines{kNotCompatible} : Lines{});
   }
 }
@@ -281,7 +281,7 @@ TEST(StartupChecks, PrerequisitesAddTheirWindowsExclusions) {
     WireSectionReaders(r.ctx);  // as setup.exe wires it
     ParseSettings(r.ctx, ParsePass::Early);
     ASSERT_EQ(r.ctx.Settings.Prerequisites.size(), 1u);
-    EXPECT_EQ(r.Ends([&] { RunStartupChecks(r.ctx); }), c.refused ? 0 : -1)
+    EXPECT_EQ(r.Ends([&] { RunStartupChecks(r.ctx); }), c.refused ? 1603 : -1)
         << test::ProfileOf(c.windows).name << " " << c.commandLine;
     EXPECT_EQ(r.ctx.Settings.NoInstall, "VISTA") << "the definition's own list stays as read";
   }
@@ -303,7 +303,7 @@ TEST(StartupChecks, A64BitInstallNeedsWorkingRedirection) {
     CheckRun r(Windows::Win7Sp1, Shortage::None, {"INSTALLAS64BIT:1"}, {}, "",
                SilentLevel::VerySilent);
     r.w.redirectionSwitchWorks = works;
-    EXPECT_EQ(r.Ends([&] { RunStartupChecks(r.ctx); }), works ? -1 : 0);
+    EXPECT_EQ(r.Ends([&] { RunStartupChecks(r.ctx); }), works ? -1 : 1603);
     EXPECT_EQ(r.ReturnError(), works ? "" : "64-Bit file redirection is not working correctly.\r\n");
     EXPECT_TRUE(r.w.redirectionOn) << "switched on again";
   }
@@ -502,7 +502,7 @@ TEST(PerUserDecision, WhoTheInstallIsForAndItsBaseFolder) {
     c.computer(w);
     InstallFlow flow(ctx);
     const int exit = run.ExpectExit([&] { flow.Load(); });
-    EXPECT_EQ(exit, c.refused ? 0 : -1);
+    EXPECT_EQ(exit, c.refused ? 1603 : -1);
     if (c.refused) {
       EXPECT_EQ(run.NoticeTexts(), Lines{kNotAdministrator});
       EXPECT_TRUE(ctx.State.InitText1.empty()) << "refused before the default folder";
@@ -528,10 +528,16 @@ TEST(StartupChecks, TheLoadRefusesBeforeThePrerequisites) {
     r.ctx.installWindowHooks.CheckPrerequisites = [&](RunContext&) { ++prerequisites; };
     InstallFlow flow(r.ctx);
     const auto foldersBefore = r.w.Folders();
-    EXPECT_EQ(r.Ends([&] { flow.Load(); }), enoughMemory ? -1 : 0);
+    EXPECT_EQ(r.Ends([&] { flow.Load(); }), enoughMemory ? -1 : 1603);
     EXPECT_EQ(prerequisites, enoughMemory ? 1 : 0);
     EXPECT_EQ(r.ctx.State.InitText1.empty(), !enoughMemory);
-    EXPECT_EQ(r.w.Folders(), foldersBefore);
+    // The run's private folder is the setup's own (EndSetup removes it); no
+    // other folder is made.
+    auto folders = r.w.Folders();
+    folders.erase(std::remove_if(folders.begin(), folders.end(),
+                                 [](const std::string& f) { return f.rfind("C:\\TEMP\\NYX-", 0) == 0; }),
+                  folders.end());
+    EXPECT_EQ(folders, foldersBefore);
   }
 }
 
@@ -563,7 +569,7 @@ TEST(CheckDiskSpace, AFullDiskSendsTheUserBackOrRefusesASilentRun) {
     r.ctx.SilentLevel = c.silent;
     r.ctx.State.ProgramPath = "C:\\Program Files\\App";
     bool tooLittle = false;
-    EXPECT_EQ(r.Ends([&] { tooLittle = CheckDiskSpace(r.ctx); }), c.ends ? 0 : -1) << c.hd;
+    EXPECT_EQ(r.Ends([&] { tooLittle = CheckDiskSpace(r.ctx); }), c.ends ? 1603 : -1) << c.hd;
     if (!c.ends) EXPECT_EQ(tooLittle, c.tooLittle) << c.hd;
     EXPECT_EQ(r.run.NoticeTexts(), c.notice.empty() ? Lines{} : Lines{c.notice}) << c.hd;
     EXPECT_EQ(r.ReturnError(), c.returnError.empty() ? "" : c.returnError + "\r\n") << c.hd;

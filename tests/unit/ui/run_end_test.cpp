@@ -211,13 +211,7 @@ TEST(RunEnd, EveryWayARunEndsHasItsExitCode) {
       {"a Windows the definition refuses",
        [](EndRun& r) {
          test::PlayWindows(r.windows, test::Windows::Win7Sp1);
-         r.programInfo = {"NOINSTALL:7"};
-         // The refusal as the requirement checks end a run: their notice, the end.
-         r.ctx.installWindowHooks.CheckComputer = [](RunContext& c) {
-           if (WindowsMatches(c.Os, c.Settings.NoInstall))
-             EndWithMessage(c, "This program cannot be installed on this Windows.",
-                            "Unsuitable Windows.");
-         };
+         r.programInfo = {"NOINSTALL:7"};  // the load's computer checks refuse it
        },
        1603},
       {"a GUITYPE: without a window", [](EndRun& r) { r.gui = {"GUITYPE:NONE"}; }, 1603},

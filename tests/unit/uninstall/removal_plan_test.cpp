@@ -105,6 +105,7 @@ TEST(RemovalPlan, UndoesTheInstallationInASoundOrder) {
                 // The setup's own files in the folder it made.
                 "delete matching C:\\Program Files\\Notes\\nyxprocren*.dat",
                 "delete matching C:\\Program Files\\Notes\\Install Log-*.txt",
+                "delete matching C:\\Program Files\\Notes\\Install Log-*.jsonl",
                 "delete C:\\Program Files\\Notes\\NYXregisf.dat",
                 "delete C:\\Program Files\\Notes\\nyxrebtemp.dat",
                 "delete C:\\Program Files\\Notes\\NYXExtraProc.exe",
@@ -125,7 +126,7 @@ TEST(RemovalPlan, UndoesTheInstallationInASoundOrder) {
   EXPECT_EQ(Describe(plan.FinalSteps),
             (Lines{"delete C:\\Program Files\\Notes\\Uninstall-Notes.exe",
                    "remove folder C:\\Program Files\\Notes"}));
-  const Step& foreign = plan.Steps[17];
+  const Step& foreign = plan.Steps[18];
   EXPECT_EQ(foreign.LaterDeleted, Lines{kUninstaller});
   // The Add/Remove entry's own line runs in the entry's view, not among the
   // statements.
