@@ -19,3 +19,4 @@ from . import uninstaller  # noqa: F401
 from . import upgrades  # noqa: F401
 from . import updater  # noqa: F401
 from . import prerequisites  # noqa: F401
+from . import builder  # noqa: F401
