@@ -18,7 +18,7 @@ constexpr char kFolder[] = "/DIR=<folder>";
 constexpr char kAcceptLicence[] = "/ACCEPTLICENSE";
 constexpr char kSilent[] = "/SILENT";
 constexpr char kVerySilent[] = "/VERYSILENT";
-constexpr char kUninstallerQuiet[] = "/AUTO";
+constexpr char kUninstallerQuiet[] = "/AUTO /NS";  // remove without asking, show nothing
 
 struct ExitCode {
   int code;
