@@ -144,6 +144,7 @@ class CheckPlatform : public nyx::Platform {
     if (onMessageBox) onMessageBox(text);
   }
   bool IsConnected() override { return false; }
+  nyx::ConnectionReport QueryConnection() override { return {}; }
   bool RestartWindows() override { return false; }
 
   // Where the check's imagined setup lies and keeps its temporary files.
