@@ -115,6 +115,22 @@ def pefile_reads_it_without_warnings():
 
 
 @test
+def the_stubs_own_updater_stays_unless_one_is_given():
+    with tempfile.TemporaryDirectory() as work:
+        w = Path(work)
+        (w / "stub").mkdir()
+        shutil.copy(STUB, w / "stub" / "setup.exe")
+        own = resources(pefile.PE(str(STUB))).get((RT_RCDATA, 16))
+        assert own, "the stub carries no updater"
+        # Another updater program beside the stub is not taken over its own.
+        shutil.copy(UPDATER, w / "stub" / "nyxupdater.exe")
+        dist = sample_dist(work)
+        r = nyxbuild("build", SAMPLE / "NYXset.dat", "--dist", dist, "-o", w / "a.exe", "--stub", w / "stub" / "setup.exe")
+        assert r.returncode == 0, r.stderr
+        assert resources(pefile.PE(str(w / "a.exe")))[(RT_RCDATA, 16)] == own, "the stub's updater was replaced"
+
+
+@test
 def osslsigncode_signs_and_verifies_it():
     with tempfile.TemporaryDirectory() as work:
         w = Path(work)

@@ -140,7 +140,8 @@ std::string DefaultStub(const std::string& toolFolder, Machine machine) {
   return "";
 }
 
-// The internet updater of the stub's build, when that build made one.
+// The internet updater of the stub's build, when that build made one; it
+// goes into a stub that carries none.
 std::string UpdaterBeside(const std::string& stub) {
   const size_t slash = stub.find_last_of("/\\");
   const std::string folder = slash == std::string::npos ? "." : stub.substr(0, slash);
@@ -188,11 +189,11 @@ int Build(const Arguments& a, const std::string& toolFolder) {
   parts.plainLines = SplitDefinitionLines(file);
   parts.machine = machine;
   if (!Read(stubPath, kMaxProgramBytes, parts.stub)) return kFailed;
-  std::string updater = Option(a, "--updater");
-  if (updater.empty()) updater = UpdaterBeside(stubPath);
-  for (const auto& [option, target] : {std::make_pair(std::string("--uninstaller"), &parts.uninstaller),
-                                       std::make_pair(std::string("--updater"), &parts.updater)}) {
-    const std::string path = option == "--updater" ? updater : Option(a, option.c_str());
+  const std::pair<std::string, std::optional<Bytes>*> companions[] = {
+      {Option(a, "--uninstaller"), &parts.uninstaller},
+      {Option(a, "--updater"), &parts.updater},
+      {Has(a, "--updater") ? "" : UpdaterBeside(stubPath), &parts.updaterIfMissing}};
+  for (const auto& [path, target] : companions) {
     if (path.empty()) continue;
     Bytes bytes;
     if (!Read(path, kMaxProgramBytes, bytes)) return kFailed;

@@ -47,9 +47,12 @@ BuiltSetup BuildSetupImage(const SetupParts& parts, const nyx::SetupSettings& se
     throw FormatError("the stub carries no uninstaller (resource 5) and the definition asks for one; "
                       "give it with --uninstaller");
   }
-  if (parts.updater) {
-    CheckCompanion(*parts.updater, stub.machine(), "internet updater");
-    resources.Put(kRcDataType, nyx::kUpdaterResourceId, *parts.updater);
+  const std::optional<Bytes>& updater =
+      parts.updater || resources.Find(kRcDataType, nyx::kUpdaterResourceId) ? parts.updater
+                                                                             : parts.updaterIfMissing;
+  if (updater) {
+    CheckCompanion(*updater, stub.machine(), "internet updater");
+    resources.Put(kRcDataType, nyx::kUpdaterResourceId, *updater);
   }
 
   VersionNode version = EmptyVersionInfo();

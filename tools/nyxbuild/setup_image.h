@@ -18,6 +18,7 @@ struct SetupParts {
   std::vector<Bytes> plainLines;          // the definition, as the file holds it
   std::optional<Bytes> uninstaller;       // replaces the stub's when given
   std::optional<Bytes> updater;           // replaces the stub's when given
+  std::optional<Bytes> updaterIfMissing;  // carried only when the stub has none
   std::optional<Machine> machine;         // the stub must be for this processor
 };
 
