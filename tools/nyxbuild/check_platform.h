@@ -39,6 +39,7 @@ class CheckPlatform : public nyx::Platform {
   std::optional<std::string> VersionResourceString(const std::string&, const std::string&) override {
     return std::nullopt;
   }
+  std::optional<nyx::Bytes> EmbeddedManifest(const std::string&, size_t) override { return std::nullopt; }
   std::optional<uint64_t> DiskFreeBytes(const std::string&) override { return std::nullopt; }
   std::optional<uint64_t> DiskTotalBytes(const std::string&) override { return std::nullopt; }
   std::optional<std::string> ShortPathName(const std::string& p) override { return p; }
@@ -117,6 +118,7 @@ class CheckPlatform : public nyx::Platform {
   bool OpenDocument(const std::string&, const std::string&) override { return false; }
   std::optional<std::string> FindExecutableFor(const std::string&) override { return std::nullopt; }
   bool CreateShellLink(const nyx::ShellLinkSpec&) override { return false; }
+  void NotifyAssociationsChanged() override {}
 
   // System
   nyx::WindowsVersion QueryVersion() override;
@@ -146,6 +148,9 @@ class CheckPlatform : public nyx::Platform {
   bool IsConnected() override { return false; }
   nyx::ConnectionReport QueryConnection() override { return {}; }
   bool RestartWindows() override { return false; }
+  std::optional<int64_t> BeginSystemChange(const std::string&, int) override { return std::nullopt; }
+  bool EndSystemChange(int64_t) override { return false; }
+  bool DeleteRestorePoint(int64_t) override { return false; }
 
   // Where the check's imagined setup lies and keeps its temporary files.
   static constexpr const char* kSetupFolder = "C:\\NYXDIST";
