@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Demo: builds a distribution folder with the sample definition enciphered
-inside setup.exe, runs the real x64 setup.exe under Wine as a user would and
-shows what it did.
+"""Demo: the sample project built on Linux with nyxbuild (check, build,
+describe), then the real x64 setup.exe it wrote run under Wine as a user
+would, and what it did.
 
 The setup deciphers its definition ("/DATDIAG" also writes it out), shows
 its splash and then the wizard, which the test driver clicks through as a
@@ -11,6 +11,7 @@ Screenshots go to build/demo/screenshots; the ones the README shows are
 copied to docs/screenshots.
 """
 import shutil
+import subprocess
 import sys
 from pathlib import Path
 
@@ -22,7 +23,9 @@ from lib import display, setup_windows, wine  # noqa: E402
 from lib.setup_windows import controls, wait_control, wait_named  # noqa: E402
 
 BUILD = REPO / "build" / "win64"
+NYXBUILD = REPO / "build" / "release" / "nyxbuild"
 WORK = REPO / "build" / "demo"
+SAMPLE = REPO / "samples" / "demo"
 DIST = "C:\\NYX Demo"
 CLASSIC = "C:\\NYX Demo Classic"
 README_SHOTS = REPO / "docs" / "screenshots"
@@ -41,6 +44,20 @@ def shot(machine, name, window):
     return full
 
 
+def builder(args, show=True):
+    """Runs nyxbuild on the host, shows the command and what it printed."""
+    shown = " ".join(str(Path(a).relative_to(REPO)) if str(a).startswith(str(REPO)) else str(a)
+                     for a in args)
+    say(f"$ build/release/nyxbuild {shown}")
+    result = subprocess.run([str(NYXBUILD), *map(str, args)], capture_output=True, text=True)
+    if show:
+        for line in (result.stdout + result.stderr).splitlines():
+            print(f"  {line}")
+    if result.returncode != 0:
+        raise SystemExit(f"demo: nyxbuild {args[0]} ended with {result.returncode}")
+    return result
+
+
 def main():
     shots = WORK / "screenshots"
     shots.mkdir(parents=True, exist_ok=True)
@@ -53,20 +70,22 @@ def main():
         template = wine.make_template(WORK / "prefix-template", dsp, log.write, reuse=True)
         machine = wine.Machine(template, WORK / "prefix", dsp, BUILD, shots, "demo", log.write)
 
-        say(f"distribution folder {DIST}: setup.exe with the sample definition as resource 17")
-        machine.copy_in(BUILD / "setup.exe", DIST + "\\setup.exe")
-        # The sample application, built beside setup.exe, is part of the distribution.
-        machine.copy_in(BUILD / "nyxnotes.exe", DIST + "\\nyxnotes.exe")
-        files = REPO / "samples" / "demo" / "files"
-        for path in files.rglob("*"):
-            if path.is_file():
-                machine.copy_in(path, DIST + "\\" + str(path.relative_to(files)).replace("/", "\\"))
-        machine.copy_in(REPO / "samples" / "demo" / "NYXset.dat", "C:\\plain\\NYXset.dat")
-        machine.must(BUILD / "nyxcipher.exe", "embed", DIST + "\\setup.exe",
-                     "C:\\plain\\NYXset.dat")
-        exe = machine.read_bytes(DIST + "\\setup.exe")
+        say("the sample project: samples/demo/NYXset.dat, its files and the program built for x64")
+        host_dist = WORK / "dist"
+        shutil.rmtree(host_dist, ignore_errors=True)
+        shutil.copytree(SAMPLE / "files", host_dist)
+        shutil.copy(BUILD / "nyxnotes.exe", host_dist / "nyxnotes.exe")
+        builder(["check", SAMPLE / "NYXset.dat", "--dist", host_dist])
+        builder(["build", SAMPLE / "NYXset.dat", "--dist", host_dist, "-o", host_dist / "setup.exe",
+                 "--arch", "x64"])
+        builder(["describe", host_dist / "setup.exe"])
+        exe = (host_dist / "setup.exe").read_bytes()
         say(f"setup.exe is {len(exe)} bytes; the definition is stored enciphered "
             f"({'not ' if b'NYX Demo Notes' not in exe else ''}readable as plain text)")
+        say(f"distribution folder {DIST} in the Wine prefix: a copy of that folder")
+        for path in host_dist.rglob("*"):
+            if path.is_file():
+                machine.copy_in(path, DIST + "\\" + str(path.relative_to(host_dist)).replace("/", "\\"))
 
         say("running setup.exe /DATDIAG: the setup deciphers its definition and writes it out,")
         say("then shows its splash (SHOWWELCOME:) and the wizard (GUITYPE:WIZARD2)")
@@ -127,13 +146,13 @@ def main():
             print(f"  {line}")
 
         say(f"the same setup in the classic window ({CLASSIC}, GUITYPE:CLASSIC, no splash)")
-        machine.copy_in(BUILD / "setup.exe", CLASSIC + "\\setup.exe")
-        sample = (REPO / "samples" / "demo" / "NYXset.dat").read_text(encoding="cp1252")
+        sample = (SAMPLE / "NYXset.dat").read_text(encoding="cp1252")
         classic = sample.replace("GUITYPE:WIZARD2", "GUITYPE:CLASSIC").replace(
             "SHOWWELCOME:1", "SHOWWELCOME:0")
-        machine.write_bytes("C:\\plain\\classic\\NYXset.dat", classic.encode("cp1252"))
-        machine.must(BUILD / "nyxcipher.exe", "embed", CLASSIC + "\\setup.exe",
-                     "C:\\plain\\classic\\NYXset.dat")
+        (WORK / "classic.dat").write_bytes(classic.encode("cp1252"))
+        builder(["build", WORK / "classic.dat", "--dist", host_dist, "-o", WORK / "classic-setup.exe"],
+                show=False)
+        machine.copy_in(WORK / "classic-setup.exe", CLASSIC + "\\setup.exe")
         run = machine.start(CLASSIC + "\\setup.exe", cwd_win=CLASSIC)
         window = wait_named(machine, "Install", run)
         shot(machine, "classic-window", window)

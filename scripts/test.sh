@@ -86,6 +86,20 @@ fi
 
 build win32
 if build win64; then
+  # The builder's output read by tools that share none of its code.
+  echo "== nyxbuild outputs (pefile, osslsigncode, bad input)"
+  tools_out=$(python3 tests/tools/nyxbuild_outputs.py build 2>&1)
+  echo "$tools_out" | tail -10
+  line=$(echo "$tools_out" | grep -E '^tools: [0-9]+ passed, [0-9]+ failed' | tail -1)
+  if [[ -n "$line" ]]; then
+    p=$(echo "$line" | sed 's/tools: \([0-9]*\) passed.*/\1/')
+    f=$(echo "$line" | sed 's/.* \([0-9]*\) failed.*/\1/')
+    count "$p" "$f"
+    [[ $f -ne 0 ]] && failures+=("nyxbuild outputs: $f checks")
+  else
+    fail "nyxbuild outputs did not finish"
+  fi
+
   echo "== end-to-end tests under Wine"
   e2e_out=$(bash tests/e2e/run.sh build/win64 2>&1)
   echo "$e2e_out" | tail -40

@@ -528,6 +528,8 @@ void AfterProgramInfo(RunContext& ctx) {
 
 void CheckNameAndUninstallSupport(RunContext& ctx) {
   SetupSettings& s = S(ctx);
+  // Both messages are about the PROGRAMINFO section as a whole.
+  ctx.Definition.LastLineRead = ctx.Definition.Range(Section::ProgramInfo).Open;
   if (s.Name.empty()) {
     ctx.Flags.Timer1Running = false;
     FatalNotice(ctx, kMissingNameError);

@@ -414,8 +414,8 @@ void ResolveProgramFilesFolders(RunContext& ctx) {
 void ReplaceFolderKeywords(RunContext& ctx) {
   bool ok = true;
   try {
-    for (std::string& line : ctx.Definition.Lines)
-      if (!(ok = ReplaceKeywordsInLine(ctx, line))) break;
+    for (int i = 1; i <= ctx.Definition.LineCount(); ++i)
+      if (!(ok = ReplaceKeywordsInLine(ctx, ctx.Definition.Line(i)))) break;
   } catch (const std::exception&) {
     ok = false;
   }

@@ -88,7 +88,10 @@ void ReadInstallSection(RunContext& ctx) {
     e.OverwriteMode = overwriteMode;
     entries.push_back(e);
   }
-  if (entries.size() == reserved) FailParse(ctx);
+  if (entries.size() == reserved) {
+    ctx.Definition.LastLineRead = r.Open;  // the section as a whole has no file line
+    FailParse(ctx);
+  }
 }
 
 }  // namespace nyx

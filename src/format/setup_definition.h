@@ -40,10 +40,22 @@ struct SetupDefinition {
   std::vector<std::string> Lines;  // Lines[0] is line 1
   std::array<SectionRange, kSectionCount> Index{};
 
+  // The line that the readers took last (0 before the first). A pass that
+  // ends on a fatal message has just read the line the message is about, so
+  // the builder's check can name it; a reader whose fault lies with a whole
+  // section points it at the section's opening line.
+  mutable int LastLineRead = 0;
+
   int LineCount() const { return static_cast<int>(Lines.size()); }
   // Line n, numbered from 1.
-  const std::string& Line(int n) const { return Lines[static_cast<size_t>(n - 1)]; }
-  std::string& Line(int n) { return Lines[static_cast<size_t>(n - 1)]; }
+  const std::string& Line(int n) const {
+    LastLineRead = n;
+    return Lines[static_cast<size_t>(n - 1)];
+  }
+  std::string& Line(int n) {
+    LastLineRead = n;
+    return Lines[static_cast<size_t>(n - 1)];
+  }
   const SectionRange& Range(Section s) const { return Index[static_cast<size_t>(s)]; }
 };
 

@@ -22,3 +22,4 @@ from . import prerequisites  # noqa: F401
 from . import requirements  # noqa: F401
 from . import deployment  # noqa: F401
 from . import dry_run  # noqa: F401
+from . import builder  # noqa: F401

@@ -1,0 +1,17 @@
+# Turns the English message table (resources/messages/english.rc) into C++
+# table rows, so that programs without the setup's resources (the builder)
+# show the same texts: -DRC=<english.rc> -DOUT=<file.inc>
+file(STRINGS ${RC} lines REGEX "^ *[0-9]+ \"")
+set(rows "// Generated from english.rc by cmake/english_messages.cmake.\n")
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "^ *([0-9]+) \"(.*)\" *$" matched "${line}")
+  if(matched)
+    set(id ${CMAKE_MATCH_1})
+    set(text "${CMAKE_MATCH_2}")
+    string(REPLACE "\\" "\\\\" text "${text}")
+    string(REPLACE "\"\"" "\\\"" text "${text}")
+    string(APPEND rows "{${id}, \"${text}\"},\n")
+  endif()
+endforeach()
+file(WRITE ${OUT}.new "${rows}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${OUT}.new ${OUT})
