@@ -35,6 +35,16 @@ class CheckPlatform : public nyx::Platform {
   std::unique_ptr<nyx::WritableFile> OpenFileForAppend(const std::string&) override { return nullptr; }
   uint32_t LastErrorNumber() override { return 0; }
   bool MoveFileAtRestart(const std::string&, const std::string&) override { return false; }
+  bool FileInUse(const std::string&) override { return false; }
+  bool CreatePrivateFolder(const std::string&) override { return false; }
+  bool HoldNamedMutex(const std::string&) override { return true; }
+  std::optional<uint32_t> RunAndWaitWithTempFolder(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  std::string NowIsoText() override { return "2000-01-01T00:00:00"; }
+  std::optional<std::string> EnvironmentVariable(const std::string&) override {
+    return std::nullopt;
+  }
   std::optional<nyx::FixedVersion> FileVersion(const std::string&) override { return std::nullopt; }
   std::optional<std::string> VersionResourceString(const std::string&, const std::string&) override {
     return std::nullopt;
