@@ -169,7 +169,9 @@ def install_payload(m):
     busy = start_busy_program(m)
     run, outcome = start_install(m)
     check_equal(outcome, "installed", "end of the install")
-    check_equal(run.exit_code(timeout_s=60), 0, "exit code of setup.exe")
+    # The busy program's file is replaced at the next restart: a success
+    # that needs the restart.
+    check_equal(run.exit_code(timeout_s=60), 3010, "exit code of setup.exe")
     expected = {
         "readme.txt": b"read me",
         "manual\\handbook.txt": b"guide",
@@ -225,7 +227,7 @@ def failed_install_rolls_back(m):
     check(any(t.startswith("Setup error: An error occurred while trying to install.") for t in texts),
           f"no install failure notice: {texts}")
     m.driver.click("Notice", "OK")
-    check_equal(run.exit_code(), 0, "exit code of setup.exe")
+    check_equal(run.exit_code(), 1603, "exit code of setup.exe")
     # The failure block gives the system's own text for the missing source.
     log = m.read_bytes(DIST + "\\" + LOG_NAME).decode("cp1252")
     block = log[log.find("**CRITICAL ERROR ENCOUNTERED!**"):]

@@ -114,7 +114,7 @@ def interactive(case, m):
         check(any(c.text == expected for c in shown),
               f"the Error box reads {[c.text for c in shown]}")
         m.driver.click("Error", "OK")
-    check_equal(run.exit_code(timeout_s=30), 0, "exit code of the refused setup")
+    check_equal(run.exit_code(timeout_s=30), 1603, "exit code of the refused setup")
     check(not m.exists(user_temp(m) + "\\" + RETURN_ERROR), "a return error in an interactive run")
     check_nothing_changed(m, before)
 
@@ -128,7 +128,7 @@ def very_silent(case, m):
     while run.bg.running():
         seen |= {w.name for w in m.driver.windows() if w.name}
         time.sleep(0.2)
-    check_equal(run.exit_code(timeout_s=30), 0, "exit code of the refused setup")
+    check_equal(run.exit_code(timeout_s=30), 1603, "exit code of the refused setup")
     check(not seen, f"windows of the very silent run: {sorted(seen)}")
     path = user_temp(m) + "\\" + RETURN_ERROR
     text = m.read_bytes(path).decode("cp1252")

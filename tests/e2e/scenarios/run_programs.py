@@ -69,7 +69,8 @@ def run_programs(m):
 
     outcome = setup_windows.install_now(m, run, window.text, completion=read_completion)
     check_equal(outcome, "installed", "end of the install")
-    check_equal(run.exit_code(timeout_s=60), 0, "exit code of setup.exe")
+    # A program of the run asked for a restart (3010): a success that needs it.
+    check_equal(run.exit_code(timeout_s=60), 3010, "exit code of setup.exe")
 
     # The waited program ran to its end before the completion window, in
     # its own folder.

@@ -105,6 +105,8 @@ def install_changes(m):
         TARGET + "\\nyxexec.dat": file_entry(setup),
         # The uninstaller, the one the build embedded in setup.exe.
         TARGET + "\\Uninstall-SnapApp.exe": file_entry(m.built("nyxuninstaller.exe").read_bytes()),
+        # The internet updater, the one the build embedded in setup.exe.
+        TARGET + "\\NYXInternetUpdater.exe": file_entry(m.built("nyxupdater.exe").read_bytes()),
         backups: FOLDER,
         backups + "\\1": FOLDER,
         backups + "\\1\\shared.txt": file_entry(old),

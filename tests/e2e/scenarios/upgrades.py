@@ -287,6 +287,7 @@ def failed_upgrade(m):
     # The log of the failed run stays beside the setup, for the user to read.
     check(m.exists(DIST2 + "\\Install Log-UpgradeApp.txt"), "the failed run's log")
     m.host_path(DIST2 + "\\Install Log-UpgradeApp.txt").unlink()
+    m.host_path(DIST2 + "\\Install Log-UpgradeApp.jsonl").unlink()  # the run's record
     changes = snapshot.diff(installed, snapshot.take(m))
     check(not changes, f"version 1 did not come back exactly:\n{changes}")
     check(program_runs(m, FOLDER1), "version 1's program does not start")

@@ -61,7 +61,7 @@ def completion_restart(m):
           f"the program is offered despite the restart: {shown}")
     m.screenshot("completion-restart", window)
     m.driver.click(caption, "OK")
-    check_equal(run.exit_code(), 0, "exit code after OK")
+    check_equal(run.exit_code(), 3010, "exit code after OK (a success that needs the restart)")
     check_equal(actions(m), ["restart"], "finishing actions")
 
 

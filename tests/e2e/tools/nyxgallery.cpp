@@ -23,6 +23,7 @@
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_window_host.h"
 #include "core/run_context.h"
+#include "core/shutdown.h"
 #include "ui/inst_success.h"
 
 namespace {
@@ -50,6 +51,7 @@ void Record(const std::string& action) {
   a.RestartComputer = [](nyx::RunContext&) { Record("restart"); };
   a.OpenProgram = [](nyx::RunContext&) { Record("program"); };
   a.OpenReadme = [](nyx::RunContext&) { Record("readme"); };
+  nyx::RecordInstallComplete(ctx);  // the window follows a complete install
   nyx::ui::ShowInstSuccess(ctx);
 }
 
