@@ -96,6 +96,7 @@ Connection ConnectionState(RunContext& ctx) {
 void PrepareOffer(RunContext& ctx, int index) {
   PrerequisiteStatus& status = ctx.State.Prerequisites.at(static_cast<size_t>(index) - 1);
   Prerequisite& p = status.Definition;
+  const auto action = p.Action;
   if (p.Action == prerequisite_action::End) return;
   RequirementOffer& o = ctx.State.Offer;
   o = RequirementOffer{};
@@ -145,7 +146,8 @@ void PrepareOffer(RunContext& ctx, int index) {
       EvaluatePrerequisites(ctx, static_cast<int>(ctx.State.Prerequisites.size()));
     }
   }
-  if (p.Action == prerequisite_action::RunFiles) o.RequirementDownload = OfferKind::RunFiles;
+  // `p` is not read here: the list may have grown above and moved it.
+  if (action == prerequisite_action::RunFiles) o.RequirementDownload = OfferKind::RunFiles;
 }
 
 OfferKind AdjustedOfferKind(RunContext& ctx) {

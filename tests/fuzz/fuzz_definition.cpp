@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (range.Open > run.ctx.Definition.LineCount() || range.Close > run.ctx.Definition.LineCount())
         abort();
   } catch (const nyx::test::ProcessExited& e) {
-    if (e.exitCode != 0 || run.NoticeTexts().size() != 1) abort();
+    if (e.exitCode != 1603 || run.NoticeTexts().size() != 1) abort();
   }
   return 0;
 }

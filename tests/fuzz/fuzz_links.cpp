@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nyx::CheckLinkScope(ctx);
     if (ctx.State.Links == nyx::LinkScope::None) abort();
   } catch (const nyx::test::ProcessExited& e) {
-    if (e.exitCode != 0 || run.NoticeTexts().size() != noticesBefore + 1) abort();
+    if (e.exitCode != 1603 || run.NoticeTexts().size() != noticesBefore + 1) abort();
   }
 
   ctx.State.ProgramPath = "C:\\Program Files\\App";

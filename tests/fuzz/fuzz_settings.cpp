@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     nyx::EvaluatePrerequisites(run.ctx, 0);
   } catch (const nyx::test::ProcessExited& e) {
-    if (e.exitCode != 0) abort();
+    if (e.exitCode != 1603) abort();
     // A failure reaches the user as a notice or an error box, or a calling
     // program through the return-error file of a very silent run.
     if (run.NoticeTexts().empty() && run.windows.messageBoxes.empty() &&

@@ -88,6 +88,9 @@ PeImage::PeImage(Bytes file) : file_(std::move(file)) {
     s.rawPointer = Read32(file_, h + 20);
     s.headerOffset = h;
     if (s.rawSize) Need(file_, s.rawPointer, s.rawSize, "a section's data");
+    // A section's data inside the headers would be rewritten with them.
+    if (s.rawSize && s.rawPointer < headersEnd_)
+      throw FormatError("a section's data overlaps the program's headers");
     sections_.push_back(s);
   }
 }
@@ -168,7 +171,7 @@ Bytes PeImage::WithResources(const ResourceTable& resources) const {
   uint32_t imageEnd = nextRva;
   for (const Section* s : after) {
     const uint32_t rawAt = static_cast<uint32_t>(out.size());
-    out += file_.substr(s->rawPointer, s->rawSize);
+    if (s->rawSize) out += file_.substr(s->rawPointer, s->rawSize);  // no data: any pointer
     Write32(out, s->headerOffset + 12, nextRva);
     Write32(out, s->headerOffset + 20, s->rawSize ? rawAt : 0);
     Write32(out, directories_ + kRelocationDirectory * 8, nextRva + (relocationRva - s->virtualAddress));

@@ -124,6 +124,10 @@ TEST(PeImage, RefusesWhatCannotTakeNewResources) {
           0x80000000u | 0x7FFFFF);  // a directory far outside
   Bytes sectionBeyondEnd = stub;
   Write32(sectionBeyondEnd, kSectionTable + 40 + 20, 0x100000);
+  // The resources' data said to start inside the headers: rewriting them
+  // would write over the headers (found by the fuzzer).
+  Bytes sectionInHeaders = stub;
+  Write32(sectionInHeaders, kSectionTable + 40 + 20, 0x10);
 
   struct Case {
     const char* name;
@@ -142,6 +146,7 @@ TEST(PeImage, RefusesWhatCannotTakeNewResources) {
       {"data appended", appended, "appended"},
       {"a damaged resource tree", damagedTree, "outside"},
       {"a section beyond the end", sectionBeyondEnd, "lies outside the file"},
+      {"a section's data in the headers", sectionInHeaders, "overlaps the program's headers"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
