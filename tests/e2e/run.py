@@ -49,6 +49,9 @@ def parse_args():
                    help="keep every scenario's prefix (failed ones are always kept)")
     p.add_argument("-j", dest="jobs", type=int, default=2, metavar="N",
                    help="run N scenarios at once, each worker on its own screen (default 2)")
+    p.add_argument("--retries", type=int, default=1, metavar="N",
+                   help="run a failed scenario again up to N times in a fresh prefix; one "
+                        "that passes then is reported as flaky (default 1)")
     args = p.parse_args()
     if args.jobs < 1:
         p.error("-j needs a number of at least 1")
@@ -136,6 +139,10 @@ def main():
         print("e2e: failed:")
         for name in runner.failed_names():
             print(f"    {name}")
+    if runner and runner.flaky:
+        print("e2e: flaky (failed, then passed in a fresh prefix):")
+        for name, first in runner.flaky:
+            print(f"    {name}: {first}")
     print(f"e2e: {passed} passed, {failed} failed, {skipped} skipped")
     return 1 if failed else 0
 
@@ -151,6 +158,7 @@ class Runner:
         self.shots, self.logs = shots, logs
         self.lock = threading.Lock()
         self.results = {}           # name -> PASS, FAIL or SKIP
+        self.flaky = []             # passed only on a later try, with the first failure
         self.machines = {}          # worker -> the Machine it is running
         self.stopping = threading.Event()
         self.broken = False         # interrupted, or a worker failed outside a scenario
@@ -201,6 +209,28 @@ class Runner:
                     name, function, self.template, self.prefixes / stem(name), dsp,
                     self.args, self.shots, self.logs,
                     on_machine=lambda m: self._running(worker, m))
+                # Wine under load now and then loses a window or a process;
+                # a scenario that fails runs again in a fresh prefix, and one
+                # that then passes is named as flaky in the summary.
+                for attempt in range(1, self.args.retries + 1):
+                    if outcome != FAIL or self.stopping.is_set():
+                        break
+                    first = message
+                    kept = self.logs / f"{stem(name)}.log"
+                    if kept.exists():
+                        kept.replace(self.logs / f"{stem(name)}-try{attempt}.log")
+                    print(f"AGAIN {name}: failed on try {attempt}:\n    " +
+                          message.strip().replace("\n", "\n    "), flush=True)
+                    outcome, seconds, message = run_one(
+                        name, function, self.template,
+                        self.prefixes / f"{stem(name)}-try{attempt + 1}", dsp,
+                        self.args, self.shots, self.logs,
+                        on_machine=lambda m: self._running(worker, m))
+                    if outcome == PASS:
+                        with self.lock:
+                            lines = first.strip().splitlines()
+                            self.flaky.append(
+                                (name, lines[-1] if lines[0].startswith("Traceback") else lines[0]))
                 with self.lock:
                     self.machines.pop(worker, None)
                     if self.stopping.is_set():
