@@ -70,11 +70,12 @@ void ShowFailure(Window& w) {
   MapWindowPoints(nullptr, w.hwnd, reinterpret_cast<POINT*>(&detail), 2);
   SetWindowPos(w.detail, nullptr, detail.left, bar.top, detail.right - detail.left,
                detail.bottom - bar.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowTextW(w.detail, Wide(w.result.message).c_str());
   SetWindowTextW(w.button, Wide(update::kCloseText).c_str());
   EnableWindow(w.button, TRUE);
   SetFocus(w.button);
   SendMessageW(w.hwnd, DM_SETDEFID, kButtonId, 0);
+  // The message comes last: whoever sees it sees the finished window.
+  SetWindowTextW(w.detail, Wide(w.result.message).c_str());
   FlashWindow(w.hwnd, TRUE);
 }
 

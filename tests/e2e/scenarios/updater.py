@@ -72,14 +72,18 @@ def start(m, updater, list_url, name=NAME):
     return m.start(updater, f"/URL:{list_url} /DL:{name}", cwd_win=temp_folder(m))
 
 
-def wait_detail(m, run, accept, what, timeout_s=30):
-    """The window's named controls once the text under the bar is accepted."""
+def wait_detail(m, run, accept, what, timeout_s=30, final=False):
+    """The window's named controls once the text under the bar is accepted.
+    With `final` (the text is the last the window shows), a second listing."""
     deadline = time.monotonic() + timeout_s
     while True:
         found = setup_windows.controls(m, WINDOW)
         detail = found.get("lblDetail")
         if detail and accept(detail.text):
-            return found
+            # A listing reads the controls one by one while the window may
+            # change. A failure's message is set last, so a listing taken
+            # after it was seen shows the finished window.
+            return setup_windows.controls(m, WINDOW) if final else found
         if not run.bg.running():
             raise Failure(f"the updater ended before {what}")
         if time.monotonic() > deadline:
@@ -203,7 +207,7 @@ def fault(case, m):
         run = start(m, updater, list_url)
         window = setup_windows.wait_named(m, WINDOW, run)
         found = wait_detail(m, run, lambda t: re.fullmatch(case.message, t.replace("\r\n", " ")),
-                            "the failure's message", timeout_s=case.wait_s)
+                            "the failure's message", timeout_s=case.wait_s, final=True)
         m.screenshot(f"updater-{case.name}", window)
         check_equal(found["lblComponent"].text, "Not installed", "the heading")
         check(not found["barProgress"].visible, "the bar is hidden")
