@@ -306,13 +306,27 @@ void WriteCriticalErrorBlock(RunContext& ctx, uint32_t number, const std::string
   WriteToLog(ctx, block);
 }
 
-void WriteReturnError(RunContext& ctx, const std::string& text) {
-  // Before the well-known folders are resolved, ask Windows: the calling
-  // program looks in the temporary folder either way.
+namespace {
+
+// Before the well-known folders are resolved, ask Windows: the calling
+// program looks in the temporary folder either way.
+std::string ReturnErrorPath(RunContext& ctx) {
   std::string folder = ctx.Folders.TempFolder;
   if (folder.empty()) folder = WithoutTrailingBackslash(ctx.platform.TempFolder());
-  if (folder.empty()) return;
-  if (auto file = ctx.platform.CreateFileForWriting(InFolder(folder, kReturnErrorFile))) {
+  return folder.empty() ? "" : InFolder(folder, kReturnErrorFile);
+}
+
+}  // namespace
+
+void ClearReturnError(RunContext& ctx) {
+  const std::string path = ReturnErrorPath(ctx);
+  if (!path.empty() && ctx.platform.FileExists(path)) ctx.platform.DeleteOneFile(path);
+}
+
+void WriteReturnError(RunContext& ctx, const std::string& text) {
+  const std::string path = ReturnErrorPath(ctx);
+  if (path.empty()) return;
+  if (auto file = ctx.platform.CreateFileForWriting(path)) {
     file->Write(ctx.platform.Utf8ToAnsi(text) + kLineEnd);
     file->Close();
   }

@@ -33,6 +33,10 @@ void WriteCriticalErrorBlock(RunContext& ctx, uint32_t number, const std::string
 // "nyxreturnerror.dat" in the temporary folder, for a calling program.
 void WriteReturnError(RunContext& ctx, const std::string& text);
 
+// Removes a "nyxreturnerror.dat" an earlier run left, so that a very silent
+// run that ends well leaves none behind for its calling program to misread.
+void ClearReturnError(RunContext& ctx);
+
 // The hand-back file of a calling launcher ("NYXBSreturn.dat", or
 // "NYXIUBSreturn.dat" when the internet update module started the setup):
 // the command line of the program to open, then the README's when given.

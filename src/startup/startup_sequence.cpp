@@ -178,6 +178,9 @@ void RunStartup(RunContext& ctx) {
   ParseSettings(ctx, ParsePass::Early);
   ChooseLanguage(ctx);
   HoldSetupLock(ctx);
+  // This run's outcome is what the calling program is to read, not an
+  // earlier run's.
+  if (ctx.SilentLevel == SilentLevel::VerySilent) ClearReturnError(ctx);
   ResolveSystemFolders(ctx);
   // An upgrade of any program that ended before its new version was
   // complete: its earlier version comes back before anything else.

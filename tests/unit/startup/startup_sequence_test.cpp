@@ -124,6 +124,34 @@ TEST(RunStartup, SilentRunsShowNoMessageOnStartup) {
   EXPECT_TRUE(run.host.shown.empty());
 }
 
+// A return-error file an earlier run left would tell the calling program of
+// a very silent run that this run failed too; runs that write none keep it.
+TEST(RunStartup, AVerySilentRunClearsAnEarlierReturnError) {
+  struct Case {
+    const char* type;
+    const char* commandLine;
+    bool cleared;
+  };
+  const Case cases[] = {
+      {"UPGRADEONLY", "/VERYSILENT", true},
+      {"APPLICATION", "/QUIET", true},
+      {"APPLICATION", "/PLAN=C:\\plan.json", true},
+      {"PATCH", "/SILENT", false},
+      {"APPLICATION", "/VERYSILENT", false},  // ignored by an Application setup
+      {"APPLICATION", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.commandLine);
+    test::TestRun run;
+    run.windows.rcData[17] = std::string("<PROGRAMINFO>\r\nNAME:App\r\nTYPE:") + c.type +
+                             "\r\n</PROGRAMINFO>\r\n<GUI>\r\n</GUI>\r\n<INSTALL>\r\n</INSTALL>\r\n";
+    run.windows.commandLine = c.commandLine;
+    run.windows.AddFile("C:\\TEMP\\nyxreturnerror.dat", "An earlier failure.\r\n");
+    RunStartup(run.ctx);
+    EXPECT_EQ(!run.windows.HasFile("C:\\TEMP\\nyxreturnerror.dat"), c.cleared);
+  }
+}
+
 TEST(RunStartup, MusicStartsWithTheSplashOrWaitsForTheMainWindow) {
   struct Case {
     const char* gui;
