@@ -225,12 +225,14 @@ def answer_removal(m, running, timeout_s=60):
     """Answers the uninstaller's question (while `running()` is true) and its
     result window; fails when either never comes. The result comes from the
     uninstaller's copy in the temporary folder, after the first process has
-    handed its exit code on and ended."""
+    handed its exit code on and ended. Both boxes have the same caption, so
+    each is told by its button: the result may come up before the question
+    is seen to go."""
     for step, (caption, button) in (("question", REMOVAL_QUESTION),
                                     ("result", REMOVAL_RESULT)):
         deadline = time.monotonic() + timeout_s
         while True:
-            found = [w for w in m.driver.windows() if caption.lower() in w.text.lower()]
+            found = box_with_button(m, caption, button)
             if found:
                 break
             if step == "question":
@@ -239,9 +241,26 @@ def answer_removal(m, running, timeout_s=60):
                 raise Failure(f"no {step} window {caption!r} within {timeout_s} s; windows: "
                               f"{[w.text for w in m.driver.windows()]}")
             time.sleep(0.2)
-        m.screenshot("removal-" + step, found[0])
-        m.driver.click(found[0].text, button)
-        m.driver.wait_gone(found[0].text)
+        m.screenshot("removal-" + step, found)
+        m.driver.click(found.text, button)
+    deadline = time.monotonic() + 10
+    while box_with_button(m, *REMOVAL_RESULT):
+        check(time.monotonic() < deadline, "the result window stayed after its OK")
+        time.sleep(0.2)
+
+
+def box_with_button(m, caption, button):
+    """The window whose caption holds `caption` and which has `button`, or None."""
+    for w in m.driver.windows():
+        if caption.lower() not in w.text.lower():
+            continue
+        try:
+            _, controls = m.driver.list(w.text)
+        except Failure:
+            continue  # gone in the meantime
+        if any(c.text.replace("&", "") == button and c.visible for c in controls):
+            return w
+    return None
 
 
 def split_command(command):
