@@ -100,6 +100,19 @@ if build win64; then
     fail "nyxbuild outputs did not finish"
   fi
 
+  echo "== x64 link that drops unused functions (a small program under Wine)"
+  gc_out=$(python3 tests/tools/pe_gc_link_check.py 2>&1)
+  echo "$gc_out" | tail -5
+  line=$(echo "$gc_out" | grep -E '^tools: [0-9]+ passed, [0-9]+ failed' | tail -1)
+  if [[ -n "$line" ]]; then
+    p=$(echo "$line" | sed 's/tools: \([0-9]*\) passed.*/\1/')
+    f=$(echo "$line" | sed 's/.* \([0-9]*\) failed.*/\1/')
+    count "$p" "$f"
+    [[ $f -ne 0 ]] && failures+=("x64 link launcher: $f checks")
+  else
+    fail "the x64 link launcher's check did not finish"
+  fi
+
   echo "== end-to-end tests under Wine"
   e2e_out=$(bash tests/e2e/run.sh build/win64 2>&1)
   echo "$e2e_out" | tail -40

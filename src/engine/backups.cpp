@@ -7,9 +7,11 @@
 #include "engine/file_routines.h"
 #include "engine/restore_points.h"
 #include "engine/upgrade_keep.h"
+#include "core/companion_image.h"
 #include "core/install_log.h"
 #include "core/install_record.h"
 #include "core/run_context.h"
+#include "format/definition_format.h"
 #include "format/setup_definition.h"
 #include "core/shutdown.h"
 
@@ -173,7 +175,7 @@ void HandleFileInUse(RunContext& ctx, int n, const std::string& source, const st
     const std::string extra = InProgram(ctx, "NYXExtraProc.exe");
     if (FileExists(ctx, extra)) return;
     // The removal program's image, carried as resource 5.
-    const auto image = ctx.platform.OwnRcData(5);
+    const auto image = CarriedCompanion(ctx, kUninstallerResourceId, "uninstall program");
     auto file = image ? ctx.platform.CreateFileForWriting(extra) : nullptr;
     if (!file) return;
     file->Write(*image);

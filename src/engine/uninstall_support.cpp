@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "core/companion_image.h"
 #include "core/install_log.h"
 #include "core/private_folder.h"
 #include "core/install_record.h"
@@ -64,7 +65,7 @@ bool WriteTemporaryUninstaller(RunContext& ctx, const std::string& temp) {
     return CopyOneFile(ctx, testImage, temp) == 0;
   }
   WriteLogLine(ctx, " - Extract the uninstall program and temporarily place in user's temp folder");
-  const auto image = ctx.platform.OwnRcData(kUninstallerResourceId);
+  const auto image = CarriedCompanion(ctx, kUninstallerResourceId, "uninstall program");
   DeleteFileQuietly(ctx, temp);
   if (!image) return false;
   auto file = ctx.platform.CreateFileForWriting(temp);
@@ -165,7 +166,8 @@ std::optional<uint64_t> UninstallerImageSize(RunContext& ctx) {
   const std::string testImage =
       WithoutTrailingBackslash(ctx.State.InitCurrentDir) + "\\" + kUninstallerTestImage;
   if (FileExists(ctx, testImage)) return ctx.platform.FileSize(testImage);
-  const auto image = ctx.platform.OwnRcData(kUninstallerResourceId);
+  const auto stored = ctx.platform.OwnRcData(kUninstallerResourceId);
+  const auto image = stored ? UnpackCompanion(*stored) : std::nullopt;
   if (!image) return std::nullopt;
   return image->size();
 }

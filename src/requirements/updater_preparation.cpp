@@ -1,6 +1,7 @@
 #include "requirements/updater_preparation.h"
 
 #include "base/text.h"
+#include "core/companion_image.h"
 #include "core/private_folder.h"
 #include "engine/file_routines.h"
 #include "format/definition_format.h"
@@ -14,8 +15,11 @@ bool PrepareUpdater(RunContext& ctx) {
   // that someone else put there, is never used.
   const std::string copy = UpdaterWorkingCopy(ctx);
   if (copy.empty()) return false;
-  if (const auto image = ctx.platform.OwnRcData(kUpdaterResourceId)) {
-    if (auto file = ctx.platform.CreateFileForWriting(copy)) {
+  // A carried updater that is damaged leaves no working copy: the setup
+  // then goes on as one without the updater.
+  if (ctx.platform.OwnRcData(kUpdaterResourceId)) {
+    const auto image = CarriedCompanion(ctx, kUpdaterResourceId, "internet updater");
+    if (auto file = image ? ctx.platform.CreateFileForWriting(copy) : nullptr) {
       const bool written = file->Write(*image);
       file->Close();
       if (written) return true;

@@ -15,9 +15,9 @@ constexpr char kUpdaterCopyName[] = "NYXIU.exe";
 // not exist yet); empty when there is no private folder.
 std::string UpdaterWorkingCopy(RunContext& ctx);
 
-// Writes the carried updater (resource 16) to the working copy, or copies
-// "NYXInternetUpdater.exe" from the setup folder; without either, no working
-// copy exists afterwards. Errors are ignored: a setup without the updater
+// Writes the carried updater (resource 16, unpacked) to the working copy, or
+// copies "NYXInternetUpdater.exe" from the setup folder; without either, or
+// when the carried one is damaged, no working copy exists afterwards. Errors are ignored: a setup without the updater
 // offers a web page instead. True when the working copy exists.
 bool PrepareUpdater(RunContext& ctx);
 

@@ -11,6 +11,7 @@ exit code 2, a clear message and no file left behind.
 Needs build/native (nyxbuild) and build/win64 (setup.exe). The last line is
 "tools: N passed, N failed".
 """
+import gzip
 import json
 import os
 import shutil
@@ -98,7 +99,8 @@ def pefile_reads_it_without_warnings():
         found = resources(pe)
         for rid in (17, 5, 16):
             assert (RT_RCDATA, rid) in found, f"RCDATA {rid} missing: {sorted(found)}"
-        assert found[(RT_RCDATA, 16)] == UPDATER.read_bytes(), "the updater is not carried as given"
+        # Carried compressed, as the setup unpacks it: a whole gzip frame.
+        assert gzip.decompress(found[(RT_RCDATA, 16)]) == UPDATER.read_bytes(), "the updater is not carried as given"
         assert found[(RT_RCDATA, 17)].startswith(b"&2lal,][fO:PKmKs^Wnnv@@K'ZaM,j\r\n"), "definition marker"
         assert b"NYX Demo Notes" not in found[(RT_RCDATA, 17)], "the definition is readable"
         strings = {}

@@ -1,5 +1,7 @@
 #include "setup_image.h"
 
+#include <zlib.h>
+
 #include "base/text.h"
 #include "definition_text.h"
 #include "format/definition_format.h"
@@ -19,6 +21,24 @@ void CheckCompanion(const Bytes& image, Machine machine, const char* what) {
   } catch (const FormatError& e) {
     throw FormatError(std::string("the ") + what + " is not usable: " + e.what());
   }
+}
+
+// A companion as the setup carries it: a gzip frame (best compression,
+// no name, time 0), which the setup checks and unpacks before writing it.
+Bytes PackCompanion(const Bytes& image) {
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw FormatError("the compressor could not start");
+  Bytes out(deflateBound(&z, static_cast<uLong>(image.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(image.data()));
+  z.avail_in = static_cast<uInt>(image.size());
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (result != Z_STREAM_END) throw FormatError("a companion program could not be compressed");
+  return out;
 }
 
 // Text for the version resource: the definition's characters (Windows-1252
@@ -42,7 +62,7 @@ BuiltSetup BuildSetupImage(const SetupParts& parts, const nyx::SetupSettings& se
 
   if (parts.uninstaller) {
     CheckCompanion(*parts.uninstaller, stub.machine(), "uninstaller");
-    resources.Put(kRcDataType, nyx::kUninstallerResourceId, *parts.uninstaller);
+    resources.Put(kRcDataType, nyx::kUninstallerResourceId, PackCompanion(*parts.uninstaller));
   } else if (!resources.Find(kRcDataType, nyx::kUninstallerResourceId) && settings.UninstallSupport == 1) {
     throw FormatError("the stub carries no uninstaller (resource 5) and the definition asks for one; "
                       "give it with --uninstaller");
@@ -52,7 +72,7 @@ BuiltSetup BuildSetupImage(const SetupParts& parts, const nyx::SetupSettings& se
                                                                              : parts.updaterIfMissing;
   if (updater) {
     CheckCompanion(*updater, stub.machine(), "internet updater");
-    resources.Put(kRcDataType, nyx::kUpdaterResourceId, *updater);
+    resources.Put(kRcDataType, nyx::kUpdaterResourceId, PackCompanion(*updater));
   }
 
   VersionNode version = EmptyVersionInfo();

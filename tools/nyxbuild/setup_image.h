@@ -1,5 +1,6 @@
 // A finished setup.exe: the stub with the enciphered definition as RCDATA 17,
-// the uninstaller as 5 and the internet updater as 16, and a version
+// the uninstaller as 5 and the internet updater as 16 (gzip-compressed, as
+// the setup unpacks them: core/companion_image.h), and a version
 // resource that names the product. Built in memory, byte for byte the same
 // for the same inputs.
 #pragma once

@@ -40,7 +40,7 @@ def place_updater(m):
     its path."""
     image = m.built("nyxupdater.exe").read_bytes()
     setup = m.built("setup.exe")
-    check(pe.has_rcdata(setup, 16) and image in setup.read_bytes(),
+    check(pe.companion(setup, 16) == image,
           "setup.exe does not carry this build's updater as RCDATA 16")
     path = temp_folder(m) + "\\NYXIU.exe"
     m.write_bytes(path, image)

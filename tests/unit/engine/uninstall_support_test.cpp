@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/settings_parser.h"
+#include "fake/gzip_bytes.h"
 #include "fake/test_context.h"
 #include "flow/install_driver.h"
 #include "format/setup_definition.h"
@@ -273,6 +274,39 @@ TEST(PrepareUninstaller, AMissingImageFailsTheInstall) {
   EXPECT_NE(i.Run(), -1);
   EXPECT_FALSE(i.w.HasFile(std::string(kProgram) + "\\notes.exe"));
   EXPECT_FALSE(i.w.RegistryKeyExists(kLM, kArpKey, k32));
+}
+
+// The setup carries its uninstaller compressed: the program folder gets the
+// program itself, and a damaged one is refused as a missing one is, with a
+// line in the log, rather than installed in part.
+TEST(PrepareUninstaller, TheCarriedImageIsUnpackedOrRefusedWhole) {
+  const std::string image = "MZ" + std::string(3000, 'u') + "uninstaller";
+  const std::string packed = test::Gzip(image);
+  const struct {
+    const char* name;
+    std::string stored;
+    bool installs;
+  } cases[] = {
+      {"compressed", packed, true},
+      {"cut short", packed.substr(0, packed.size() - 3), false},
+      {"a changed byte", packed.substr(0, 12) + "x" + packed.substr(13), false},
+  };
+  for (const auto& c : cases) {
+    Install i({{"INSTALL", {"notes.exe<TO><PROGRAMFOLDER>"}}});
+    i.w.rcData[5] = c.stored;
+    const std::string uninstaller = std::string(kProgram) + "\\Uninstall-Notes.exe";
+    if (c.installs) {
+      ASSERT_EQ(i.Run(), -1) << c.name << "\n" << i.Log();
+      EXPECT_EQ(i.w.FileContent(uninstaller), image) << c.name;
+      continue;
+    }
+    EXPECT_NE(i.Run(), -1) << c.name;
+    EXPECT_NE(i.Log().find(" - The uninstall program that this setup carries is damaged and was not written"),
+              std::string::npos) << c.name << "\n" << i.Log();
+    EXPECT_FALSE(i.w.HasFile(uninstaller)) << c.name;
+    EXPECT_FALSE(i.w.HasFile(std::string(kProgram) + "\\notes.exe")) << c.name;
+    EXPECT_FALSE(i.w.RegistryKeyExists(kLM, kArpKey, k32)) << c.name;
+  }
 }
 
 // --- Add/Remove Programs ---------------------------------------------------------------

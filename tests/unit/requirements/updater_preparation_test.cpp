@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake/gzip_bytes.h"
 #include "fake/test_context.h"
 #include "format/definition_format.h"
 
@@ -14,15 +15,20 @@ namespace {
 TEST(PrepareUpdater, TheCarriedImageThenTheFileBesideTheSetup) {
   struct Case {
     const char* name;
-    bool carried, beside, stale, readOnlyTemp;
+    std::optional<std::string> carried;  // the stored resource
+    bool beside, stale, readOnlyTemp;
     const char* expected;  // the working copy's content, or nullptr for none
   };
+  const std::string packed = test::Gzip("MZ carried");
+  const std::string damaged = packed.substr(0, packed.size() - 1);
   const Case cases[] = {
-      {"carried image", true, false, false, false, "MZ carried"},
-      {"carried image wins over the file beside", true, true, true, false, "MZ carried"},
-      {"file beside the setup", false, true, false, false, "MZ beside"},
-      {"a copy in the shared temporary folder is never used", false, false, true, false, nullptr},
-      {"an unwritable temp folder leaves no copy", true, false, false, true, nullptr},
+      {"carried image", "MZ carried", false, false, false, "MZ carried"},
+      {"compressed carried image", packed, false, false, false, "MZ carried"},
+      {"carried image wins over the file beside", "MZ carried", true, true, false, "MZ carried"},
+      {"a damaged carried image leaves no copy", damaged, true, false, false, nullptr},
+      {"file beside the setup", std::nullopt, true, false, false, "MZ beside"},
+      {"a copy in the shared temporary folder is never used", std::nullopt, false, true, false, nullptr},
+      {"an unwritable temp folder leaves no copy", "MZ carried", false, false, true, nullptr},
   };
   for (const Case& c : cases) {
     test::TestRun t;
@@ -32,7 +38,7 @@ TEST(PrepareUpdater, TheCarriedImageThenTheFileBesideTheSetup) {
     t.windows.AddFolder("C:\\TEMP");
     t.windows.AddFolder("C:\\dist");
     t.windows.rcData.erase(kUpdaterResourceId);
-    if (c.carried) t.windows.rcData[kUpdaterResourceId] = "MZ carried";
+    if (c.carried) t.windows.rcData[kUpdaterResourceId] = *c.carried;
     if (c.beside) t.windows.AddFile("C:\\dist\\NYXInternetUpdater.exe", "MZ beside");
     if (c.stale) t.windows.AddFile("C:\\TEMP\\NYXIU.exe", "MZ old");
     if (c.readOnlyTemp) t.windows.MakeFolderReadOnly("C:\\TEMP");
