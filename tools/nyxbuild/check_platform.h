@@ -28,10 +28,14 @@ class CheckPlatform : public nyx::Platform {
   std::optional<uint32_t> GetAttributes(const std::string&) override { return std::nullopt; }
   bool SetAttributes(const std::string&, uint32_t) override { return false; }
   std::vector<nyx::FolderEntry> ListFolder(const std::string&) override { return {}; }
+  std::optional<std::vector<nyx::FolderEntry>> ReadFolder(const std::string&) override {
+    return std::nullopt;
+  }
   std::optional<uint64_t> FileSize(const std::string&) override { return std::nullopt; }
   bool CreateFolder(const std::string&) override { return false; }
   bool RemoveFolder(const std::string&) override { return false; }
   uint32_t CopyWholeFile(const std::string&, const std::string&) override { return 5; }
+  uint32_t CopyToNewFile(const std::string&, const std::string&) override { return 5; }
   std::unique_ptr<nyx::WritableFile> OpenFileForAppend(const std::string&) override { return nullptr; }
   uint32_t LastErrorNumber() override { return 0; }
   bool MoveFileAtRestart(const std::string&, const std::string&) override { return false; }

@@ -234,6 +234,35 @@ std::vector<FolderEntry> Win32Platform::ListFolder(const std::string& pattern) {
   return out;
 }
 
+std::optional<std::vector<FolderEntry>> Win32Platform::ReadFolder(const std::string& folder) {
+  const std::wstring pattern = FilePath(folder + (folder.empty() || folder.back() != '\\' ? "\\*" : "*"));
+  WIN32_FIND_DATAW found;
+  // The basic listing without short names, fetched in large batches: one
+  // read of a folder of thousands of files. Windows before 7 knows neither
+  // and is asked the plain way.
+  HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                              nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER)
+    h = FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &found, FindExSearchNameMatch,
+                         nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) {
+    // An empty folder still lists "." and ".."; no entry at all means no folder.
+    Failed();
+    return std::nullopt;
+  }
+  std::vector<FolderEntry> out;
+  do {
+    const wchar_t* n = found.cFileName;
+    if (n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0))) continue;
+    out.push_back({Utf8(std::wstring(n)), found.dwFileAttributes,
+                   (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow,
+                   (uint64_t{found.ftLastWriteTime.dwHighDateTime} << 32) |
+                       found.ftLastWriteTime.dwLowDateTime});
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+  return out;
+}
+
 std::optional<uint64_t> Win32Platform::FileSize(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(FilePath(path).c_str(), GetFileExInfoStandard, &data) ||
@@ -267,6 +296,18 @@ bool Win32Platform::RemoveFolder(const std::string& path) {
 uint32_t Win32Platform::CopyWholeFile(const std::string& source, const std::string& target) {
   if (CopyFileW(FilePath(source).c_str(), FilePath(target).c_str(), FALSE)) return 0;
   Failed();
+  return lastError_;
+}
+
+uint32_t Win32Platform::CopyToNewFile(const std::string& source, const std::string& target) {
+  if (CopyFileW(FilePath(source).c_str(), FilePath(target).c_str(), TRUE)) return 0;
+  Failed();
+  // A folder of that name refuses the copy as denied access; it is taken
+  // as the name being in use too.
+  if (lastError_ == ERROR_ACCESS_DENIED) {
+    const DWORD a = GetFileAttributesW(FilePath(target).c_str());
+    if (a != INVALID_FILE_ATTRIBUTES) lastError_ = ERROR_FILE_EXISTS;
+  }
   return lastError_;
 }
 

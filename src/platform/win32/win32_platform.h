@@ -34,11 +34,13 @@ class Win32Platform final : public Platform {
   std::optional<uint32_t> GetAttributes(const std::string& path) override;
   bool SetAttributes(const std::string& path, uint32_t attributes) override;
   std::vector<FolderEntry> ListFolder(const std::string& pattern) override;
+  std::optional<std::vector<FolderEntry>> ReadFolder(const std::string& folder) override;
   std::optional<uint64_t> FileSize(const std::string& path) override;
   bool CreateFolder(const std::string& path) override;
   bool RemoveFolder(const std::string& path) override;
   bool CreatePrivateFolder(const std::string& path) override;
   uint32_t CopyWholeFile(const std::string& source, const std::string& target) override;
+  uint32_t CopyToNewFile(const std::string& source, const std::string& target) override;
   std::unique_ptr<WritableFile> OpenFileForAppend(const std::string& path) override;
   uint32_t LastErrorNumber() override { return lastError_; }
   bool MoveFileAtRestart(const std::string& source, const std::string& target) override;

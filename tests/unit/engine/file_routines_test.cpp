@@ -117,14 +117,23 @@ TEST(cVersion, ReadsTheFourPartsAndClearsThemForAFileWithoutVersion) {
 
 // --- existence and attributes ---------------------------------------------------
 
-TEST(LongPath, PrefixesLocalAndNetworkPathsOnlyWithTheLongPathCalls) {
+// The prefix goes only where the plain calls would not reach the path: too
+// long for them, or a name whose trailing dot or space they would cut off.
+// A short plain path is left as it is (the prefix makes every call dearer).
+TEST(LongPath, PrefixesOnlyPathsThePlainCallsWouldNotReach) {
+  const std::string deep = "C:\\" + std::string(250, 'd') + "\\b.txt";
+  const std::string deepShare = "\\\\server\\share\\" + std::string(250, 'd');
   struct Case {
-    const char* path;
-    const char* longForm;
+    std::string path, longForm;
   };
   const Case cases[] = {
-      {"C:\\A\\b.txt", "\\\\?\\C:\\A\\b.txt"},
-      {"\\\\server\\share\\b.txt", "\\\\?\\UNC\\server\\share\\b.txt"},
+      {"C:\\A\\b.txt", "C:\\A\\b.txt"},
+      {"\\\\server\\share\\b.txt", "\\\\server\\share\\b.txt"},
+      {"C:\\A\\..\\b.txt", "C:\\A\\..\\b.txt"},
+      {deep, "\\\\?\\" + deep},
+      {deepShare, "\\\\?\\UNC\\" + deepShare.substr(2)},
+      {"C:\\A\\b.", "\\\\?\\C:\\A\\b."},
+      {"C:\\A \\b.txt", "\\\\?\\C:\\A \\b.txt"},
       {"\\\\?\\C:\\A", "\\\\?\\C:\\A"},
       {"\\\\?\\UNC\\server\\share", "\\\\?\\UNC\\server\\share"},
   };
@@ -132,7 +141,7 @@ TEST(LongPath, PrefixesLocalAndNetworkPathsOnlyWithTheLongPathCalls) {
     TestRun run;
     EXPECT_EQ(LongPath(run.ctx, c.path), c.path);
     run.ctx.UseLongPathApi = true;
-    EXPECT_EQ(LongPath(run.ctx, c.path), c.longForm);
+    EXPECT_EQ(LongPath(run.ctx, c.path), c.longForm) << c.path;
   }
 }
 
