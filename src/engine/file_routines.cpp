@@ -353,11 +353,24 @@ uint32_t CopyOneFile(RunContext& ctx, const std::string& source, const std::stri
     if (toFreeName && error == kErrorFileExists) return error;
   }
   if (toFreeName && platform.GetAttributes(target)) return kErrorFileExists;
-  const auto content = platform.ReadWholeFile(source);
-  if (!content) return platform.FileExists(source) ? ErrorOr(platform.LastErrorNumber(), 5) : 2;
+  // The plain copy goes piece by piece: a large file is never held whole.
+  auto in = platform.OpenFileForReading(source);
+  if (!in) return platform.FileExists(source) ? ErrorOr(platform.LastErrorNumber(), 5) : 2;
   auto out = platform.CreateFileForWriting(target);
   if (!out) return ErrorOr(platform.LastErrorNumber(), 5);
-  if (!out->Write(*content)) return ErrorOr(platform.LastErrorNumber(), 29);
+  constexpr size_t kPiece = 256 * 1024;
+  Bytes piece;
+  while (true) {
+    if (!in->Read(kPiece, piece)) {
+      // Nothing half-copied stays behind a read error.
+      const uint32_t error = ErrorOr(platform.LastErrorNumber(), 30);
+      out->Close();
+      platform.DeleteOneFile(target);
+      return error;
+    }
+    if (piece.empty()) break;
+    if (!out->Write(piece)) return ErrorOr(platform.LastErrorNumber(), 29);
+  }
   out->Close();
   return 0;
 }

@@ -45,6 +45,15 @@ class WritableFile {
   virtual void Close() = 0;
 };
 
+// A file opened for reading; closed when destroyed.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // The next bytes, at most `maxBytes`, in place of what `out` held; empty
+  // at the end. False on a read error.
+  virtual bool Read(size_t maxBytes, Bytes& out) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -52,6 +61,7 @@ class FileSystem {
   virtual bool FileExists(const std::string& path) = 0;
   virtual bool FolderExists(const std::string& path) = 0;
   virtual std::optional<Bytes> ReadWholeFile(const std::string& path) = 0;
+  virtual std::unique_ptr<ReadableFile> OpenFileForReading(const std::string& path) = 0;
   // Creates or empties the file.
   virtual std::unique_ptr<WritableFile> CreateFileForWriting(const std::string& path) = 0;
   virtual bool DeleteOneFile(const std::string& path) = 0;

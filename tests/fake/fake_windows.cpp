@@ -1,5 +1,6 @@
 #include "fake/fake_windows.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -171,7 +172,35 @@ bool FakeWindows::FolderExists(const std::string& path) {
 std::optional<Bytes> FakeWindows::ReadWholeFile(const std::string& path) {
   auto it = files_.find(Key(Resolve(path)));
   if (it == files_.end()) return std::nullopt;
+  ++wholeFileReads;
   return it->second.content;
+}
+
+namespace {
+
+class FakeReadFile final : public ReadableFile {
+ public:
+  FakeReadFile(Bytes content, size_t& largest) : content_(std::move(content)), largest_(largest) {}
+  bool Read(size_t maxBytes, Bytes& out) override {
+    out = content_.substr(std::min(at_, content_.size()), maxBytes);
+    at_ += out.size();
+    largest_ = std::max(largest_, out.size());
+    return true;
+  }
+
+ private:
+  Bytes content_;
+  size_t at_ = 0;
+  size_t& largest_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReadableFile> FakeWindows::OpenFileForReading(const std::string& path) {
+  auto it = files_.find(Key(Resolve(path)));
+  if (it == files_.end()) return Fail(2), nullptr;
+  if (inUse_.count(it->first)) return Fail(32), nullptr;
+  return std::make_unique<FakeReadFile>(it->second.content, largestRead);
 }
 
 std::unique_ptr<WritableFile> FakeWindows::CreateFileForWriting(const std::string& path) {

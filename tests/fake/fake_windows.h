@@ -113,6 +113,9 @@ class FakeWindows : public Platform {
   int nameQueries = 0;
   int folderReads = 0;
   bool folderReadsWork = true;  // false: every whole-folder read fails
+  // The most bytes one read of an opened file returned, and whole files read.
+  size_t largestRead = 0;
+  int wholeFileReads = 0;
   // Called as a copy to a target begins: a test plays another program that
   // makes a file at that name just then.
   std::function<void(const std::string& target)> beforeCopy;
@@ -188,6 +191,7 @@ class FakeWindows : public Platform {
   bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   std::optional<Bytes> ReadWholeFile(const std::string& path) override;
+  std::unique_ptr<ReadableFile> OpenFileForReading(const std::string& path) override;
   std::unique_ptr<WritableFile> CreateFileForWriting(const std::string& path) override;
   bool DeleteOneFile(const std::string& path) override;
   bool FileInUse(const std::string& path) override { return inUse_.count(Key(Resolve(path))) > 0; }

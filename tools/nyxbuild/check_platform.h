@@ -23,6 +23,9 @@ class CheckPlatform : public nyx::Platform {
   bool FileExists(const std::string&) override { return false; }
   bool FolderExists(const std::string&) override { return false; }
   std::optional<nyx::Bytes> ReadWholeFile(const std::string&) override { return std::nullopt; }
+  std::unique_ptr<nyx::ReadableFile> OpenFileForReading(const std::string&) override {
+    return nullptr;
+  }
   std::unique_ptr<nyx::WritableFile> CreateFileForWriting(const std::string&) override { return nullptr; }
   bool DeleteOneFile(const std::string&) override { return false; }
   std::optional<uint32_t> GetAttributes(const std::string&) override { return std::nullopt; }

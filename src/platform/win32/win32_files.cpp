@@ -173,6 +173,38 @@ std::optional<Bytes> Win32Platform::ReadWholeFile(const std::string& path) {
   return out;
 }
 
+namespace {
+
+class Win32ReadFile final : public ReadableFile {
+ public:
+  Win32ReadFile(HANDLE h, uint32_t* lastError) : handle_(h), lastError_(lastError) {}
+  ~Win32ReadFile() override { CloseHandle(handle_); }
+  bool Read(size_t maxBytes, Bytes& out) override {
+    out.resize(maxBytes);
+    DWORD got = 0;
+    if (!ReadFile(handle_, out.data(), static_cast<DWORD>(maxBytes), &got, nullptr)) {
+      *lastError_ = GetLastError();
+      out.clear();
+      return false;
+    }
+    out.resize(got);
+    return true;
+  }
+
+ private:
+  HANDLE handle_;
+  uint32_t* lastError_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReadableFile> Win32Platform::OpenFileForReading(const std::string& path) {
+  HANDLE h = CreateFileW(FilePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Failed(), nullptr;
+  return std::make_unique<Win32ReadFile>(h, &lastError_);
+}
+
 std::unique_ptr<WritableFile> Win32Platform::CreateFileForWriting(const std::string& path) {
   HANDLE h = CreateFileW(FilePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -28,6 +28,7 @@ class Win32Platform final : public Platform {
   bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   std::optional<Bytes> ReadWholeFile(const std::string& path) override;
+  std::unique_ptr<ReadableFile> OpenFileForReading(const std::string& path) override;
   std::unique_ptr<WritableFile> CreateFileForWriting(const std::string& path) override;
   bool DeleteOneFile(const std::string& path) override;
   bool FileInUse(const std::string& path) override;

@@ -487,6 +487,40 @@ TEST(CopyOneFile, SystemCopyUnlessTheSourceIsOnACdThenAPlainCopy) {
   }
 }
 
+// The plain copy (a source on a CD, or when the system's copy fails) goes
+// piece by piece: a file larger than a piece is never read whole.
+TEST(CopyOneFile, ThePlainCopyNeverHoldsAWholeFile) {
+  TestRun run;
+  run.ctx.SourceOnCd = true;
+  std::string big;
+  for (int i = 0; big.size() < (1u << 20); ++i) big += std::to_string(i) + ",";
+  run.windows.AddFile("D:\\src\\big.cab", big);
+  run.windows.AddFolder("C:\\App");
+  EXPECT_EQ(CopyOneFile(run.ctx, "D:\\src\\big.cab", "C:\\App\\big.cab"), 0u);
+  EXPECT_TRUE(run.windows.FileContent("C:\\App\\big.cab") == big) << "the copy is whole";
+  EXPECT_EQ(run.windows.wholeFileReads, 0);
+  EXPECT_LT(run.windows.largestRead, big.size() / 4);
+}
+
+// A copy to a free name leaves anything already there as it is, whichever
+// way the copy is made.
+TEST(CopyOneFile, ToAFreeNameNeverReplacesWhatIsThere) {
+  for (bool sourceOnCd : {false, true}) {
+    SCOPED_TRACE(sourceOnCd);
+    TestRun run;
+    run.ctx.SourceOnCd = sourceOnCd;
+    run.windows.AddFile("D:\\src\\a.dll", "new");
+    run.windows.AddFile("C:\\App\\A.DLL", "mine", attr::Hidden);
+    run.windows.AddFolder("C:\\App\\sub.dll");
+    EXPECT_EQ(CopyOneFile(run.ctx, "D:\\src\\a.dll", "C:\\App\\a.dll", true), kErrorFileExists);
+    EXPECT_EQ(run.windows.FileContent("C:\\App\\A.DLL"), "mine");
+    EXPECT_EQ(CopyOneFile(run.ctx, "D:\\src\\a.dll", "C:\\App\\sub.dll", true), kErrorFileExists);
+    EXPECT_TRUE(run.windows.FolderExists("C:\\App\\sub.dll"));
+    EXPECT_EQ(CopyOneFile(run.ctx, "D:\\src\\a.dll", "C:\\App\\b.dll", true), 0u);
+    EXPECT_EQ(run.windows.FileContent("C:\\App\\b.dll"), "new");
+  }
+}
+
 TEST(CopyOneFile, FailuresGiveTheErrorNumber) {
   struct Case {
     const char* name;
