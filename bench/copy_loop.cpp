@@ -82,7 +82,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = L"BenchCopyWindow";
   RegisterClassW(&wc);
-  HWND hwnd = CreateWindowW(wc.lpszClassName, L"Bench Setup Program", WS_OVERLAPPEDWINDOW,
+  HWND hwnd = CreateWindowW(wc.lpszClassName, L"Bench 1.0 Setup Program", WS_OVERLAPPEDWINDOW,
                             CW_USEDEFAULT, CW_USEDEFAULT, 420, 200, nullptr, nullptr, instance,
                             nullptr);
   CreateWindowW(L"BUTTON", L"Install Now!", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 140, 60,

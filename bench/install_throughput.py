@@ -42,9 +42,10 @@ REPO = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
 from lib import display, proc, setup_windows, wine  # noqa: E402
+from lib.driver import Window  # noqa: E402
 
 PAYLOADS = {"large": (2000, 290), "small": (200, 23)}
-MAIN_CAPTION = "Bench Setup Program"   # both the setup's and the minimal window's
+MAIN_PREFIX = "Bench"   # the setup's Install window and the minimal window begin so
 SUCCESS = "Install Successful"
 
 
@@ -103,10 +104,11 @@ class Bench:
         self.m = machine
         self.log = log
 
-    def waiter(self, caption):
+    def waiter(self, caption, prefix=False):
         """A driver that waits inside the prefix for a window (50 ms looks);
         started before what makes the window, its end marks the window."""
-        bg = proc.Background([wine.WINE, str(self.m.driver.exe), "wait-window", caption, "1800000"],
+        bg = proc.Background([wine.WINE, str(self.m.driver.exe), "wait-window"] +
+                             (["--prefix"] if prefix else []) + [caption, "1800000"],
                              env=self.m.env, log=self.log)
         time.sleep(0.4)  # let it start looking before the clock starts
         return bg
@@ -121,20 +123,22 @@ class Bench:
 
     def run_window(self, exe_win, args, cwd, mem_name, is_setup):
         memory = PeakMemory(mem_name)
-        first = self.waiter(MAIN_CAPTION)
+        first = self.waiter(MAIN_PREFIX, prefix=True)
         started = time.monotonic()
         run = self.m.start(exe_win, args, cwd_win=cwd, limit_s=1800)
-        first.finish(timeout=120)
+        seen = first.finish(timeout=120)
         startup = time.monotonic() - started
+        lines = [l for l in seen.stdout.splitlines() if l.startswith("window")]
+        caption = Window.parse(lines[0]).text
         done = self.waiter(SUCCESS)
         clicked = time.monotonic()
         if is_setup:
-            outcome = setup_windows.install_now(self.m, run, MAIN_CAPTION, timeout_s=1800)
+            outcome = setup_windows.install_now(self.m, run, caption, timeout_s=1800)
             if outcome != "installed":
                 raise RuntimeError("the install ended with a notice; see the bench log")
             done.finish(timeout=60)
         else:
-            self.m.driver.click(MAIN_CAPTION, "Install Now!")
+            self.m.driver.click(caption, "Install Now!")
             done.finish(timeout=1800)
         copying = time.monotonic() - clicked
         if not is_setup:
@@ -238,11 +242,13 @@ def main():
             machine.copy_in(build / "setup.exe", dist_win + "\\setup.exe")
             machine.copy_in(build / "benchcopyloop.exe", dist_win + "\\benchcopyloop.exe")
             machine.copy_in(build / "benchcopywindow.exe", dist_win + "\\benchcopywindow.exe")
-            machine.write_lines(dist_win + "\\NYXset.dat", [
-                "<PROGRAMINFO>", "NAME:Bench", "VERSION:1.0", "UNINSTALLSUPPORT:1",
-                "INITIALBASEPATH:C:\\", f"INITIALFOLDER:out-setup-{size}", "</PROGRAMINFO>",
-                "<GUI>", "GUITYPE:CLASSIC", "</GUI>",
-                "<INSTALL>", "payload\\*.*<RECURSIVE><TO><PROGRAMFOLDER>", "</INSTALL>"])
+
+            def definition(name):
+                machine.write_lines(dist_win + "\\NYXset.dat", [
+                    "<PROGRAMINFO>", f"NAME:{name}", "VERSION:1.0", "UNINSTALLSUPPORT:1",
+                    "INITIALBASEPATH:C:\\", f"INITIALFOLDER:out-setup-{size}", "</PROGRAMINFO>",
+                    "<GUI>", "GUITYPE:CLASSIC", "</GUI>",
+                    "<INSTALL>", "payload\\*.*<RECURSIVE><TO><PROGRAMFOLDER>", "</INSTALL>"])
             machine.write_bytes(dist_win + "\\bp-nyxsetflag.dat", b"")
             if "nsis" in methods:
                 (dist / "nsis.nsi").write_text(nsis_script(dist_win, f"C:\\out-nsis-{size}"))
@@ -259,7 +265,7 @@ def main():
             server = proc.Background([wine.WINESERVER, "-p"], env=machine.env, log=log.write)
             machine.must("cmd", "/c", "echo", "warm")
             targets = {m: f"C:\\out-{m}-{size}" for m in methods}
-            targets["msi"] = "C:\\Program Files\\MsiOut"
+            targets["msi"] = "C:\\MsiOut"  # the package's folder at the root of C:
             rounds = []
             for n in range(args.rounds):
                 # Each method in turn within the round, starting at a
@@ -272,6 +278,13 @@ def main():
                         shutil.rmtree(target)
                     if method == "msi":
                         machine.wine("msiexec", "/x", dist_win + "\\bench.msi", "/qn", timeout=600)
+                    if method == "setup":
+                        # An empty folder, so that no "Create Folder?" question
+                        # (answered by the driver's slow looks) is timed, and
+                        # a program name of its own each round, so that no
+                        # earlier installation is found.
+                        target.mkdir(parents=True)
+                        definition(f"Bench{n + 1}")
                     if method == "loop":
                         one[method] = bench.run_silent(dist_win + "\\benchcopyloop.exe",
                                                        f"{dist_win}\\payload {targets[method]}",
