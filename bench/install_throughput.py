@@ -41,7 +41,7 @@ sys.dont_write_bytecode = True
 REPO = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
-from lib import display, proc, setup_windows, wine  # noqa: E402
+from lib import display, proc, wine  # noqa: E402
 from lib.driver import Window  # noqa: E402
 
 PAYLOADS = {"large": (2000, 290), "small": (200, 23)}
@@ -77,15 +77,28 @@ class PeakMemory:
         self._thread = threading.Thread(target=self._run, daemon=True)
         self._thread.start()
 
+    def _matching(self):
+        found = []
+        for pid_dir in Path("/proc").iterdir():
+            if not pid_dir.name.isdigit():
+                continue
+            try:
+                argv0 = (pid_dir / "cmdline").read_bytes().split(b"\0", 1)[0]
+            except OSError:
+                continue
+            if argv0.decode(errors="replace").lower().endswith(self.exe):
+                found.append(pid_dir)
+        return found
+
     def _run(self):
+        # The whole process list is read only now and then (it costs CPU the
+        # measured program would miss); the found processes are read often.
+        pids, scanned = [], 0.0
         while not self._stop.is_set():
-            for pid_dir in Path("/proc").iterdir():
-                if not pid_dir.name.isdigit():
-                    continue
+            if not pids or time.monotonic() - scanned > 0.5:
+                pids, scanned = self._matching(), time.monotonic()
+            for pid_dir in pids:
                 try:
-                    argv0 = (pid_dir / "cmdline").read_bytes().split(b"\0", 1)[0]
-                    if not argv0.decode(errors="replace").lower().endswith(self.exe):
-                        continue
                     for line in (pid_dir / "status").read_text().splitlines():
                         if line.startswith("VmHWM:"):
                             self.peak_kb = max(self.peak_kb, int(line.split()[1]))
@@ -117,11 +130,12 @@ class Bench:
         memory = PeakMemory(mem_name)
         started = time.monotonic()
         run = self.m.start(exe_win, args, cwd_win=cwd, limit_s=1800)
-        code = run.exit_code(timeout_s=1800)
+        run.bg.popen.wait(timeout=1800)
         total = time.monotonic() - started
+        code = run.exit_code(timeout_s=60)
         return {"total": total, "code": code, "memory": memory.stop()}
 
-    def run_window(self, exe_win, args, cwd, mem_name, is_setup):
+    def run_window(self, exe_win, args, cwd, mem_name):
         memory = PeakMemory(mem_name)
         first = self.waiter(MAIN_PREFIX, prefix=True)
         started = time.monotonic()
@@ -130,21 +144,22 @@ class Bench:
         startup = time.monotonic() - started
         lines = [l for l in seen.stdout.splitlines() if l.startswith("window")]
         caption = Window.parse(lines[0]).text
+        # Both are driven alike: the click, one driver waiting inside the
+        # prefix for the completion window, its OK. (The setup's target
+        # folder exists and it has no disclaimer, so nothing else comes up.)
         done = self.waiter(SUCCESS)
         clicked = time.monotonic()
-        if is_setup:
-            outcome = setup_windows.install_now(self.m, run, caption, timeout_s=1800)
-            if outcome != "installed":
-                raise RuntimeError("the install ended with a notice; see the bench log")
-            done.finish(timeout=60)
-        else:
-            self.m.driver.click(caption, "Install Now!")
-            done.finish(timeout=1800)
+        self.m.driver.click(caption, "Install Now!")
+        try:
+            done.finish(timeout=600)
+        except proc.Timeout:
+            names = [w.text for w in self.m.driver.windows()]
+            raise RuntimeError(f"no completion window; windows open: {names}")
         copying = time.monotonic() - clicked
-        if not is_setup:
-            self.m.driver.click(SUCCESS, "OK")
-        code = run.exit_code(timeout_s=1800)
+        self.m.driver.click(SUCCESS, "OK")
+        run.bg.popen.wait(timeout=1800)
         total = time.monotonic() - started
+        code = run.exit_code(timeout_s=60)
         return {"total": total, "copying": copying, "startup": startup, "code": code,
                 "memory": memory.stop()}
 
@@ -284,7 +299,7 @@ def main():
                         # a program name of its own each round, so that no
                         # earlier installation is found.
                         target.mkdir(parents=True)
-                        definition(f"Bench{n + 1}")
+                        definition(f"Bench{size}{n + 1}")
                     if method == "loop":
                         one[method] = bench.run_silent(dist_win + "\\benchcopyloop.exe",
                                                        f"{dist_win}\\payload {targets[method]}",
@@ -292,10 +307,10 @@ def main():
                     elif method == "window":
                         one[method] = bench.run_window(dist_win + "\\benchcopywindow.exe",
                                                        f"{dist_win}\\payload {targets[method]}",
-                                                       dist_win, "benchcopywindow.exe", False)
+                                                       dist_win, "benchcopywindow.exe")
                     elif method == "setup":
                         one[method] = bench.run_window(dist_win + "\\setup.exe", "", dist_win,
-                                                       "setup.exe", True)
+                                                       "setup.exe")
                     elif method == "nsis":
                         one[method] = bench.run_silent(dist_win + "\\nsis.exe", "/S", dist_win,
                                                        "nsis.exe")
