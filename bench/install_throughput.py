@@ -353,8 +353,13 @@ def main():
                      f"{memory:8.1f}"]
             print(f"  {method:8} " + " ".join(cells))
         if all("setup" in r and "window" in r for r in rounds):
-            ratio = statistics.median(r["setup"]["startup"] / r["window"]["startup"] for r in rounds)
-            print(f"  start-up to the first window, setup.exe / minimal window: {ratio:.2f}")
+            # The driver's clicks cost both windowed methods alike; against the
+            # minimal window they drop out.
+            for key, what in (("startup", "start-up to the first window"),
+                              ("copying", "Install Now to the completion window"),
+                              ("total", "process start to end")):
+                ratio = statistics.median(r["setup"][key] / r["window"][key] for r in rounds)
+                print(f"  {what}, setup.exe / minimal window: {ratio:.2f}")
     return 0
 
 
