@@ -281,6 +281,38 @@ def main():
             machine.must("cmd", "/c", "echo", "warm")
             targets = {m: f"C:\\out-{m}-{size}" for m in methods}
             targets["msi"] = "C:\\MsiOut"  # the package's folder at the root of C:
+            def run_method(method, n):
+                target = machine.host_path(targets[method])
+                if target.exists():
+                    shutil.rmtree(target)
+                if method == "msi":
+                    machine.wine("msiexec", "/x", dist_win + "\\bench.msi", "/qn", timeout=600)
+                if method == "setup":
+                    # An empty folder, so that no "Create Folder?" question
+                    # (answered by the driver's slow looks) is timed, and
+                    # a program name of its own each round, so that no
+                    # earlier installation is found.
+                    target.mkdir(parents=True)
+                    definition(f"Bench{size}{n + 1}")
+                if method == "loop":
+                    return bench.run_silent(dist_win + "\\benchcopyloop.exe",
+                                            f"{dist_win}\\payload {targets[method]}",
+                                            dist_win, "benchcopyloop.exe")
+                elif method == "window":
+                    return bench.run_window(dist_win + "\\benchcopywindow.exe",
+                                            f"{dist_win}\\payload {targets[method]}",
+                                            dist_win, "benchcopywindow.exe")
+                elif method == "setup":
+                    return bench.run_window(dist_win + "\\setup.exe", "", dist_win,
+                                            "setup.exe")
+                elif method == "nsis":
+                    return bench.run_silent(dist_win + "\\nsis.exe", "/S", dist_win,
+                                            "nsis.exe")
+                elif method == "msi":
+                    return bench.run_silent(
+                        "C:\\windows\\system32\\msiexec.exe",
+                        f"/i {dist_win}\\bench.msi /qn", dist_win, "msiexec.exe")
+
             rounds = []
             for n in range(args.rounds):
                 # Each method in turn within the round, starting at a
@@ -288,36 +320,12 @@ def main():
                 order = methods[n % len(methods):] + methods[:n % len(methods)]
                 one = {}
                 for method in order:
-                    target = machine.host_path(targets[method])
-                    if target.exists():
-                        shutil.rmtree(target)
-                    if method == "msi":
-                        machine.wine("msiexec", "/x", dist_win + "\\bench.msi", "/qn", timeout=600)
-                    if method == "setup":
-                        # An empty folder, so that no "Create Folder?" question
-                        # (answered by the driver's slow looks) is timed, and
-                        # a program name of its own each round, so that no
-                        # earlier installation is found.
-                        target.mkdir(parents=True)
-                        definition(f"Bench{size}{n + 1}")
-                    if method == "loop":
-                        one[method] = bench.run_silent(dist_win + "\\benchcopyloop.exe",
-                                                       f"{dist_win}\\payload {targets[method]}",
-                                                       dist_win, "benchcopyloop.exe")
-                    elif method == "window":
-                        one[method] = bench.run_window(dist_win + "\\benchcopywindow.exe",
-                                                       f"{dist_win}\\payload {targets[method]}",
-                                                       dist_win, "benchcopywindow.exe")
-                    elif method == "setup":
-                        one[method] = bench.run_window(dist_win + "\\setup.exe", "", dist_win,
-                                                       "setup.exe")
-                    elif method == "nsis":
-                        one[method] = bench.run_silent(dist_win + "\\nsis.exe", "/S", dist_win,
-                                                       "nsis.exe")
-                    elif method == "msi":
-                        one[method] = bench.run_silent(
-                            "C:\\windows\\system32\\msiexec.exe",
-                            f"/i {dist_win}\\bench.msi /qn", dist_win, "msiexec.exe")
+                    try:
+                        one[method] = run_method(method, n)
+                    except Exception as e:  # a peer's failure drops it from this round only
+                        print(f"bench: {method} failed in round {n + 1}: {e}".splitlines()[0],
+                              flush=True)
+                        continue
                     copied = sum(1 for _ in machine.host_path(targets[method]).rglob("*.bin"))
                     one[method]["files"] = copied
                     if copied != files:
@@ -325,7 +333,7 @@ def main():
                               flush=True)
                 rounds.append(one)
                 print(f"bench: {size} round {n + 1}: " + ", ".join(
-                    f"{m} {one[m]['total']:.2f} s" for m in methods), flush=True)
+                    f"{m} {one[m]['total']:.2f} s" for m in methods if m in one), flush=True)
             results[size] = rounds
             server.kill()
     finally:
@@ -333,34 +341,41 @@ def main():
             machine.shutdown()
         xvfb.stop()
         log.close()
+    report(results, methods)
+    return 0
 
+
+def report(results, methods):
     for size, rounds in results.items():
         files, mb = PAYLOADS[size]
         print(f"\n{size} payload ({files} files, {mb} MB), {len(rounds)} rounds; "
               "medians, ratio = median of same-round ratios to the loop's start-to-end time")
         print(f"  {'method':8} {'start-end':>10} {'ratio':>6} {'InstallNow-done':>16} {'ratio':>6} "
               f"{'start-up':>9} {'peak MB':>8}")
-        for method in rounds[0]:
+        for method in methods:
+            if not any(method in r for r in rounds):
+                continue
+
             def med(key):
-                values = [r[method][key] for r in rounds if key in r[method]]
+                values = [r[method][key] for r in rounds if method in r and key in r[method]]
                 return statistics.median(values) if values else None
             total, copying, startup, memory = med("total"), med("copying"), med("startup"), med("memory")
             rt, rc = median_ratio(rounds, "total", method), median_ratio(rounds, "copying", method)
-            cells = [f"{total:9.2f}s", f"{rt:6.2f}",
+            cells = [f"{total:9.2f}s", f"{rt:6.2f}" if rt is not None else f"{'-':>6}",
                      f"{copying:15.2f}s" if copying is not None else f"{'-':>16}",
                      f"{rc:6.2f}" if rc is not None else f"{'-':>6}",
                      f"{startup:8.2f}s" if startup is not None else f"{'-':>9}",
                      f"{memory:8.1f}"]
             print(f"  {method:8} " + " ".join(cells))
-        if all("setup" in r and "window" in r for r in rounds):
+        both = [r for r in rounds if "setup" in r and "window" in r]
+        if both:
             # The driver's clicks cost both windowed methods alike; against the
             # minimal window they drop out.
             for key, what in (("startup", "start-up to the first window"),
                               ("copying", "Install Now to the completion window"),
                               ("total", "process start to end")):
-                ratio = statistics.median(r["setup"][key] / r["window"][key] for r in rounds)
+                ratio = statistics.median(r["setup"][key] / r["window"][key] for r in both)
                 print(f"  {what}, setup.exe / minimal window: {ratio:.2f}")
-    return 0
 
 
 if __name__ == "__main__":
