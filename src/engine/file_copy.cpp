@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <unordered_set>
 
 #include "base/text.h"
 #include "engine/backups.h"
@@ -46,6 +48,57 @@ struct EntryError {
 // Ends the entry early without an error (next entry).
 struct NextEntry {};
 
+// The window messages wait at most this long while files are copied: a
+// look at the queue per file costs more than a small file's copy.
+constexpr uint32_t kMessageBudgetMs = 50;
+
+// What lies in the folder being filled, read once before its files are
+// copied, so that "is the target there" costs no system call per file. Our
+// own new copies are added to it; anything else that changes the folder (a
+// backup, a delete, a folder made, another kind of entry) drops it. A file
+// another program makes after the read is caught by the copy itself, which
+// refuses a name that is taken (CopyToFreeName).
+class FolderListing {
+ public:
+  // Reads `folder` unless it is the one held; false when it cannot be read.
+  bool Hold(RunContext& ctx, const std::string& folder) {
+    const std::string key = Upper(WithoutTrailingBackslash(folder));
+    if (held_ && key == folderKey_) return true;
+    Drop();
+    auto entries = ctx.platform.ReadFolder(LongPath(ctx, folder));
+    if (!entries) return false;
+    for (const FolderEntry& e : *entries) names_.insert(Upper(e.name));
+    folderKey_ = key;
+    held_ = true;
+    return true;
+  }
+  bool Holds(const std::string& folder) const {
+    return held_ && Upper(WithoutTrailingBackslash(folder)) == folderKey_;
+  }
+  void Drop() {
+    held_ = false;
+    names_.clear();
+  }
+  // Whether anything (a file of any attributes, a folder) has the name of
+  // `path`; nullopt when the listing cannot tell (another folder, a name
+  // with wildcards).
+  std::optional<bool> Has(const std::string& path) const {
+    const size_t slash = path.find_last_of('\\');
+    if (!held_ || slash == std::string::npos || !Holds(path.substr(0, slash))) return std::nullopt;
+    const std::string name = path.substr(slash + 1);
+    if (name.find_first_of("*?") != std::string::npos) return std::nullopt;
+    return names_.count(Upper(name)) > 0;
+  }
+  void Add(const std::string& path) {
+    if (Has(path).has_value()) names_.insert(Upper(path.substr(path.find_last_of('\\') + 1)));
+  }
+
+ private:
+  bool held_ = false;
+  std::string folderKey_;
+  std::unordered_set<std::string> names_;  // upper-cased
+};
+
 class Copier {
  public:
   explicit Copier(RunContext& ctx) : ctx_(ctx), version_(ctx.platform) {}
@@ -67,6 +120,9 @@ class Copier {
   bool BackUpOrKeep(const std::string& target, uint32_t attributes);
   void SetAttributesQuietly(const std::string& path, uint32_t attributes);
   void Progress();
+  // Lets the windows handle their messages (Cancel, repaints) when the
+  // budget since the last look has run out.
+  void KeepWindowsResponsive();
 
   bool ExistingFilesConflict();
   void ProcessEntry(size_t i);
@@ -90,6 +146,14 @@ class Copier {
   void Doing(const std::string& path, FileAction action);
   // Copies and records; a failure goes to Raise (and the record).
   uint32_t CopyRecorded(const std::string& source, const std::string& target);
+  // The copy to a target the listing says is free; `announce` goes to the
+  // log once the name proved free. False when a file of that name turned up
+  // since the listing was read: nothing is copied or logged then.
+  bool CopyToFreeName(const std::string& source, const std::string& target,
+                      const std::string& announce);
+  // The listing's answer for a single file's target; it reads the folder
+  // only when the next entry fills the same folder too.
+  std::optional<bool> ListedSingleTarget(const std::string& target);
   void RecordKept(const std::string& target, FileAction action);
 
   RunContext& ctx_;
@@ -102,7 +166,48 @@ class Copier {
   size_t stepsGiven_ = 0;
   bool wildcardStepsUsed_ = false;
   bool patch_ = false;
+  FolderListing listing_;
+  std::string logKey_;  // the log file's path, upper-cased
+  bool pumped_ = false;
+  uint32_t lastPumpMs_ = 0;
 };
+
+void Copier::KeepWindowsResponsive() {
+  const uint32_t now = ctx_.platform.TickCount();
+  if (pumped_ && now - lastPumpMs_ < kMessageBudgetMs) return;
+  ctx_.host.DoEvents();
+  pumped_ = true;
+  lastPumpMs_ = ctx_.platform.TickCount();
+}
+
+bool Copier::CopyToFreeName(const std::string& source, const std::string& target,
+                            const std::string& announce) {
+  const uint32_t error = CopyOneFile(ctx_, source, target, true);
+  if (error == kErrorFileExists) {
+    listing_.Drop();
+    return false;
+  }
+  WriteLogLine(ctx_, announce);
+  if (error) {
+    RaiseLastError(error);
+  } else {
+    WriteRecord(ctx_, ActionRecord(rec::kFile, FileActionWord(doingAction_), target));
+    listing_.Add(target);
+  }
+  return true;
+}
+
+std::optional<bool> Copier::ListedSingleTarget(const std::string& target) {
+  const std::string folder = Split(target).folder;
+  if (!listing_.Holds(folder)) {
+    const auto& entries = ctx_.Run.Entries;
+    const bool nextFillsIt = index_ + 1 < entries.size() &&
+                             !entries[index_ + 1].IsUninstaller &&
+                             Upper(Split(entries[index_ + 1].Destination).folder) == Upper(folder);
+    if (!nextFillsIt || !listing_.Hold(ctx_, folder)) return std::nullopt;
+  }
+  return listing_.Has(target);
+}
 
 void Copier::Doing(const std::string& path, FileAction action) {
   doingPath_ = path;
@@ -196,6 +301,7 @@ std::string Copier::ReadVersion(const std::string& path) {
 }
 
 void Copier::EnsureFolder(const std::string& folder) {
+  listing_.Drop();
   FolderError error;
   uint32_t attributes = 0;
   const bool copyAttributes = !ctx_.SourceOnCd;
@@ -266,6 +372,7 @@ void Copier::Run() {
   run.InstalledFileCount = 0;
   run.FilesNotInstalled = false;
   plannedEntries_ = PlanProgressEntries(run.Entries.size());
+  logKey_ = Upper(ctx_.Log.LogFilePath);
 
   WriteLogLine(ctx_, " - Start looping through files to install");
   for (size_t i = 0; i < run.Entries.size() && !run.AbortInstall; ++i) ProcessEntry(i);
@@ -314,7 +421,7 @@ void Copier::FinishBackups() {
 
 void Copier::ProcessEntry(size_t i) {
   // The windows stay responsive while files are copied (Cancel, repaints).
-  ctx_.host.DoEvents();
+  KeepWindowsResponsive();
   index_ = i;
   entry_ = &ctx_.Run.Entries[i];
   Doing(entry_->Destination, FileAction::New);
@@ -335,12 +442,13 @@ void Copier::ProcessEntry(size_t i) {
     RestoreRedirection();
     if (IsSystemFileEntry(ctx_, *entry_)) {
       WriteLogLine(ctx_, " - File is a system file");
+      listing_.Drop();
       SystemFile();
       return;
     }
     WriteLogLine(ctx_, " - File is not a system file");
     const std::string targetFolder = Split(entry_->Destination).folder;
-    if (!FolderExists(ctx_, targetFolder)) {
+    if (!listing_.Holds(targetFolder) && !FolderExists(ctx_, targetFolder)) {
       WriteLogLine(ctx_, " - The target folder does not exist");
       WriteLogLine(ctx_, " - Creating target folder: " + targetFolder);
       EnsureFolder(targetFolder);
@@ -514,11 +622,25 @@ void Copier::SingleFile() {
   if (patch_) entry_->OverwriteMode = 1;
   const std::string& target = entry_->Destination;
   TargetFacts facts;
-  facts.exists = FileExists(ctx_, target);
+  const std::optional<bool> listed = patch_ ? std::nullopt : ListedSingleTarget(target);
+  facts.exists = listed ? *listed : FileExists(ctx_, target);
   facts.overwriteMode = entry_->OverwriteMode;
   facts.patch = patch_;
-  const FileAction action = DecideFileAction(EntryKind::Single, facts);
+  FileAction action = DecideFileAction(EntryKind::Single, facts);
   Doing(target, action);
+  if (listed && action == FileAction::New) {
+    if (CopyToFreeName(entry_->Source, target, " - Copying file")) {
+      ctx_.Run.InstalledFileList.push_back(target);
+      ++ctx_.Run.InstalledFileCount;
+      WriteLogLine(ctx_, entry_->ErrorMode == 0 ? " - Unsure if successful copy - error mode is 0"
+                                                : " - File copied successfully");
+      return;
+    }
+    facts.exists = FileExists(ctx_, target);
+    action = DecideFileAction(EntryKind::Single, facts);
+    Doing(target, action);
+  }
+  if (action != FileAction::New) listing_.Drop();
   uint32_t oldAttributes = 0;
   bool overwritten = false;
   if (action == FileAction::BackUpReplace) {
@@ -587,25 +709,42 @@ void Copier::WildcardFiles() {
     const std::string targetFolder = targetBase + relative;
     std::vector<FolderEntry> files = ctx_.platform.ListFolder(Joined(folder, pattern));
     if (files.empty()) continue;
-    if (!FolderExists(ctx_, targetFolder)) {
+    if (!listing_.Holds(targetFolder) && !FolderExists(ctx_, targetFolder)) {
       WriteLogLine(ctx_, " - Creating target folder: " + targetFolder);
       EnsureFolder(targetFolder);
     }
+    // A patch backs up and deletes what it replaces: it asks file by file.
+    if (patch_)
+      listing_.Drop();
+    else
+      listing_.Hold(ctx_, targetFolder);
+    const bool inProgramFolder = IsInFolder(targetFolder, ctx_.State.ProgramPath);
     for (const FolderEntry& file : files) {
       if (file.attributes & attr::Directory) continue;
-      ctx_.host.DoEvents();
+      KeepWindowsResponsive();
       const std::string from = Joined(folder, file.name);
-      if (Upper(from) == Upper(ctx_.Log.LogFilePath)) continue;
+      if (Upper(from) == logKey_) continue;
       const std::string to = Joined(targetFolder, file.name);
       if (patch_) {
         CopyWildcardFile(from, to);
         continue;
       }
       TargetFacts facts;
-      facts.exists = FileExists(ctx_, to);
-      facts.inProgramFolder = IsInFolder(targetFolder, ctx_.State.ProgramPath);
-      const FileAction action = DecideFileAction(EntryKind::Wildcard, facts);
+      const std::optional<bool> listed = listing_.Has(to);
+      facts.exists = listed ? *listed : FileExists(ctx_, to);
+      facts.inProgramFolder = inProgramFolder;
+      FileAction action = DecideFileAction(EntryKind::Wildcard, facts);
       Doing(to, action);
+      if (listed && action == FileAction::New) {
+        if (CopyToFreeName(from, to, " - Copy file: " + from + "<TO>" + to)) {
+          ctx_.Run.InstalledFileList.push_back(to);
+          ++ctx_.Run.InstalledFileCount;
+          continue;
+        }
+        facts.exists = FileExists(ctx_, to);
+        action = DecideFileAction(EntryKind::Wildcard, facts);
+        Doing(to, action);
+      }
       if (action == FileAction::New) {
         WriteLogLine(ctx_, " - Copy file: " + from + "<TO>" + to);
         CopyRecorded(from, to);
@@ -676,6 +815,7 @@ void Copier::KeepOldAttributes(const std::string& target, uint32_t attributes) {
 void Copier::Uninstaller() {
   const std::string& source = entry_->Source;
   const std::string& target = entry_->Destination;
+  listing_.Drop();
   WriteLogLine(ctx_, " - This is the uninstall file");
   WriteLogLine(ctx_, " - Check to see if uninstall file already exists");
   TargetFacts facts;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "base/text.h"
 #include "core/install_log.h"
@@ -161,8 +162,30 @@ std::string WithTrailingBackslash(const std::string& text) {
   return !text.empty() && text.back() == '\\' ? text : text + "\\";
 }
 
+namespace {
+
+// Whether the plain calls reach `path` as written: shorter than the plain
+// limit of a folder path (which leaves room for an 8.3 name), and no part
+// ending in a dot or a space, which the plain calls drop.
+bool PlainFormReaches(const std::string& path) {
+  constexpr size_t kPlainFolderLimit = 248;
+  if (path.size() >= kPlainFolderLimit) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view part(path.data() + start, end - start);
+    const bool onlyDots = part.find_first_not_of('.') == std::string_view::npos;
+    if (!part.empty() && !onlyDots && (part.back() == '.' || part.back() == ' ')) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string LongPath(const RunContext& ctx, const std::string& path) {
-  if (!ctx.UseLongPathApi || StartsWith(path, kLongPrefix)) return path;
+  if (!ctx.UseLongPathApi || StartsWith(path, kLongPrefix) || PlainFormReaches(path)) return path;
   if (StartsWith(path, "\\\\")) return kLongUncPrefix + path.substr(2);
   return kLongPrefix + path;
 }
@@ -318,16 +341,36 @@ void FindFileList(RunContext& ctx, const std::string& folder, const std::string&
   SearchFolder(ctx.platform, folder, ParsePattern(pattern), kind, recursive, found);
 }
 
-uint32_t CopyOneFile(RunContext& ctx, const std::string& source, const std::string& target) {
+uint32_t CopyOneFile(RunContext& ctx, const std::string& source, const std::string& target,
+                     bool toFreeName) {
   Platform& platform = ctx.platform;
   // The system's copy carries the read-only attribute of a CD's files over
   // to the target, so with the source on a CD only the plain copy is made.
-  if (!ctx.SourceOnCd && platform.CopyWholeFile(source, target) == 0) return 0;
-  const auto content = platform.ReadWholeFile(source);
-  if (!content) return platform.FileExists(source) ? ErrorOr(platform.LastErrorNumber(), 5) : 2;
+  if (!ctx.SourceOnCd) {
+    const uint32_t error = toFreeName ? platform.CopyToNewFile(source, target)
+                                      : platform.CopyWholeFile(source, target);
+    if (error == 0) return 0;
+    if (toFreeName && error == kErrorFileExists) return error;
+  }
+  if (toFreeName && platform.GetAttributes(target)) return kErrorFileExists;
+  // The plain copy goes piece by piece: a large file is never held whole.
+  auto in = platform.OpenFileForReading(source);
+  if (!in) return platform.FileExists(source) ? ErrorOr(platform.LastErrorNumber(), 5) : 2;
   auto out = platform.CreateFileForWriting(target);
   if (!out) return ErrorOr(platform.LastErrorNumber(), 5);
-  if (!out->Write(*content)) return ErrorOr(platform.LastErrorNumber(), 29);
+  constexpr size_t kPiece = 256 * 1024;
+  Bytes piece;
+  while (true) {
+    if (!in->Read(kPiece, piece)) {
+      // Nothing half-copied stays behind a read error.
+      const uint32_t error = ErrorOr(platform.LastErrorNumber(), 30);
+      out->Close();
+      platform.DeleteOneFile(target);
+      return error;
+    }
+    if (piece.empty()) break;
+    if (!out->Write(piece)) return ErrorOr(platform.LastErrorNumber(), 29);
+  }
   out->Close();
   return 0;
 }

@@ -20,7 +20,9 @@ bool FileExists(RunContext& ctx, const std::string& path);
 bool FolderExists(RunContext& ctx, const std::string& path);
 std::string WithTrailingBackslash(const std::string& text);
 // `path` as the long-path calls take it ("\\?\" or "\\?\UNC\" prefix) when
-// ctx.UseLongPathApi, else unchanged.
+// ctx.UseLongPathApi and the plain form would not reach it (too long for
+// the plain calls, or a name ending in a dot or space, which they cut off);
+// else unchanged.
 std::string LongPath(const RunContext& ctx, const std::string& path);
 // Attribute bits (0 for the plain normal attribute); nullopt when missing.
 std::optional<uint32_t> GetAttributesLong(RunContext& ctx, const std::string& path);
@@ -83,7 +85,11 @@ void DeleteFileQuietly(RunContext& ctx, const std::string& path);
 // Deletes a folder with everything in it, deepest first; errors are passed over.
 void RemoveFolderTree(RunContext& ctx, const std::string& folder);
 
-// Copies one file; 0 on success, else the Windows error number.
-uint32_t CopyOneFile(RunContext& ctx, const std::string& source, const std::string& target);
+// Copies one file; 0 on success, else the Windows error number. With
+// `toFreeName` the target's name must be free: anything there already gives
+// kErrorFileExists and is left as it is.
+constexpr uint32_t kErrorFileExists = 80;
+uint32_t CopyOneFile(RunContext& ctx, const std::string& source, const std::string& target,
+                     bool toFreeName = false);
 
 }  // namespace nyx

@@ -28,6 +28,7 @@ struct FolderEntry {
   std::string name;
   uint32_t attributes = 0;
   uint64_t size = 0;
+  uint64_t lastWrite = 0;  // FILETIME ticks; only ReadFolder fills it
 };
 
 // The fixed file version of a version resource: four 16-bit parts.
@@ -44,6 +45,15 @@ class WritableFile {
   virtual void Close() = 0;
 };
 
+// A file opened for reading; closed when destroyed.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // The next bytes, at most `maxBytes`, in place of what `out` held; empty
+  // at the end. False on a read error.
+  virtual bool Read(size_t maxBytes, Bytes& out) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -51,6 +61,7 @@ class FileSystem {
   virtual bool FileExists(const std::string& path) = 0;
   virtual bool FolderExists(const std::string& path) = 0;
   virtual std::optional<Bytes> ReadWholeFile(const std::string& path) = 0;
+  virtual std::unique_ptr<ReadableFile> OpenFileForReading(const std::string& path) = 0;
   // Creates or empties the file.
   virtual std::unique_ptr<WritableFile> CreateFileForWriting(const std::string& path) = 0;
   virtual bool DeleteOneFile(const std::string& path) = 0;
@@ -63,6 +74,10 @@ class FileSystem {
   // Entries matching `pattern` (a folder & "\\" & wildcard, as the system's
   // file search takes it), without "." and "..", hidden and system included.
   virtual std::vector<FolderEntry> ListFolder(const std::string& pattern) = 0;
+  // Everything in `folder` in one read, for answering many "what lies at
+  // this name" questions at once: names, attributes, sizes and write times,
+  // without "." and "..". nullopt when the folder cannot be read (missing).
+  virtual std::optional<std::vector<FolderEntry>> ReadFolder(const std::string& folder) = 0;
   virtual std::optional<uint64_t> FileSize(const std::string& path) = 0;
   virtual bool CreateFolder(const std::string& path) = 0;
   virtual bool RemoveFolder(const std::string& path) = 0;  // only an empty folder
@@ -74,6 +89,9 @@ class FileSystem {
   // Copies a file, replacing an existing target; 0 on success, else the
   // Windows error number.
   virtual uint32_t CopyWholeFile(const std::string& source, const std::string& target) = 0;
+  // The same copy to a name that must be free: fails with 80 (the file
+  // exists) when anything has the target's name, and changes nothing then.
+  virtual uint32_t CopyToNewFile(const std::string& source, const std::string& target) = 0;
   // Opens a file for appending (created when missing).
   virtual std::unique_ptr<WritableFile> OpenFileForAppend(const std::string& path) = 0;
   // Windows error number of the last failed file call of this interface.

@@ -1,5 +1,6 @@
 #include "fake/fake_windows.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -171,7 +172,35 @@ bool FakeWindows::FolderExists(const std::string& path) {
 std::optional<Bytes> FakeWindows::ReadWholeFile(const std::string& path) {
   auto it = files_.find(Key(Resolve(path)));
   if (it == files_.end()) return std::nullopt;
+  ++wholeFileReads;
   return it->second.content;
+}
+
+namespace {
+
+class FakeReadFile final : public ReadableFile {
+ public:
+  FakeReadFile(Bytes content, size_t& largest) : content_(std::move(content)), largest_(largest) {}
+  bool Read(size_t maxBytes, Bytes& out) override {
+    out = content_.substr(std::min(at_, content_.size()), maxBytes);
+    at_ += out.size();
+    largest_ = std::max(largest_, out.size());
+    return true;
+  }
+
+ private:
+  Bytes content_;
+  size_t at_ = 0;
+  size_t& largest_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReadableFile> FakeWindows::OpenFileForReading(const std::string& path) {
+  auto it = files_.find(Key(Resolve(path)));
+  if (it == files_.end()) return Fail(2), nullptr;
+  if (inUse_.count(it->first)) return Fail(32), nullptr;
+  return std::make_unique<FakeReadFile>(it->second.content, largestRead);
 }
 
 std::unique_ptr<WritableFile> FakeWindows::CreateFileForWriting(const std::string& path) {
@@ -200,6 +229,7 @@ bool FakeWindows::DeleteOneFile(const std::string& path) {
 }
 
 std::optional<uint32_t> FakeWindows::GetAttributes(const std::string& path) {
+  ++nameQueries;
   const std::string key = Key(Resolve(path));
   auto it = files_.find(key);
   if (it != files_.end()) return it->second.attributes;
@@ -253,6 +283,7 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
 }  // namespace
 
 std::vector<FolderEntry> FakeWindows::ListFolder(const std::string& pattern) {
+  ++nameQueries;
   const std::string resolved = Resolve(pattern);
   const std::string folder = Key(FolderOf(resolved));
   const std::string wildcard = resolved.substr(resolved.find_last_of('\\') + 1);
@@ -270,6 +301,14 @@ std::vector<FolderEntry> FakeWindows::ListFolder(const std::string& pattern) {
     if (WildcardMatch(wildcard, name)) out.push_back({name, file.attributes, file.content.size()});
   }
   return out;
+}
+
+std::optional<std::vector<FolderEntry>> FakeWindows::ReadFolder(const std::string& folder) {
+  ++folderReads;
+  if (!folderReadsWork) return Fail(5), std::nullopt;
+  if (!folders_.count(Key(Resolve(folder)))) return Fail(3), std::nullopt;
+  --nameQueries;  // the listing below is part of this one read
+  return ListFolder(WithoutTrailingBackslash(folder) + "\\*");
 }
 
 std::optional<uint64_t> FakeWindows::FileSize(const std::string& path) {
@@ -308,7 +347,19 @@ bool FakeWindows::RemoveFolder(const std::string& path) {
   return true;
 }
 
+uint32_t FakeWindows::CopyToNewFile(const std::string& source, const std::string& target) {
+  if (beforeCopy) beforeCopy(target);
+  const std::string key = Key(Resolve(target));
+  if (files_.count(key) || folders_.count(key)) return Fail(80), 80;
+  return CopyBytesAndAttributes(source, target);
+}
+
 uint32_t FakeWindows::CopyWholeFile(const std::string& source, const std::string& target) {
+  if (beforeCopy) beforeCopy(target);
+  return CopyBytesAndAttributes(source, target);
+}
+
+uint32_t FakeWindows::CopyBytesAndAttributes(const std::string& source, const std::string& target) {
   auto src = files_.find(Key(Resolve(source)));
   if (src == files_.end()) return Fail(2), 2;
   const File copy = src->second;

@@ -108,6 +108,17 @@ class FakeWindows : public Platform {
   int failChangeCall = 0;
   int changeCalls = 0;
   std::vector<std::string> changeTrail;  // "CreateFolder C:\\x", one per change call
+  // Questions about single names (a pattern listing or an attribute query)
+  // and whole-folder reads, counted to see what a copy asks per file.
+  int nameQueries = 0;
+  int folderReads = 0;
+  bool folderReadsWork = true;  // false: every whole-folder read fails
+  // The most bytes one read of an opened file returned, and whole files read.
+  size_t largestRead = 0;
+  int wholeFileReads = 0;
+  // Called as a copy to a target begins: a test plays another program that
+  // makes a file at that name just then.
+  std::function<void(const std::string& target)> beforeCopy;
 
   void AddFile(const std::string& path, const Bytes& content, uint32_t attributes = attr::Archive);
   void AddFolder(const std::string& path);
@@ -180,17 +191,20 @@ class FakeWindows : public Platform {
   bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   std::optional<Bytes> ReadWholeFile(const std::string& path) override;
+  std::unique_ptr<ReadableFile> OpenFileForReading(const std::string& path) override;
   std::unique_ptr<WritableFile> CreateFileForWriting(const std::string& path) override;
   bool DeleteOneFile(const std::string& path) override;
   bool FileInUse(const std::string& path) override { return inUse_.count(Key(Resolve(path))) > 0; }
   std::optional<uint32_t> GetAttributes(const std::string& path) override;
   bool SetAttributes(const std::string& path, uint32_t attributes) override;
   std::vector<FolderEntry> ListFolder(const std::string& pattern) override;
+  std::optional<std::vector<FolderEntry>> ReadFolder(const std::string& folder) override;
   std::optional<uint64_t> FileSize(const std::string& path) override;
   bool CreateFolder(const std::string& path) override;
   bool RemoveFolder(const std::string& path) override;
   bool CreatePrivateFolder(const std::string& path) override;
   uint32_t CopyWholeFile(const std::string& source, const std::string& target) override;
+  uint32_t CopyToNewFile(const std::string& source, const std::string& target) override;
   std::unique_ptr<WritableFile> OpenFileForAppend(const std::string& path) override;
   uint32_t LastErrorNumber() override { return lastError_; }
   bool MoveFileAtRestart(const std::string& source, const std::string& target) override;
@@ -311,6 +325,7 @@ class FakeWindows : public Platform {
   uint32_t lastError_ = 0;
   static std::string Key(const std::string& path);
 
+  uint32_t CopyBytesAndAttributes(const std::string& source, const std::string& target);
   std::map<std::string, File> files_;  // by upper-cased absolute path
   std::set<std::string> folders_;
   std::set<std::string> readOnlyFolders_;

@@ -23,15 +23,22 @@ class CheckPlatform : public nyx::Platform {
   bool FileExists(const std::string&) override { return false; }
   bool FolderExists(const std::string&) override { return false; }
   std::optional<nyx::Bytes> ReadWholeFile(const std::string&) override { return std::nullopt; }
+  std::unique_ptr<nyx::ReadableFile> OpenFileForReading(const std::string&) override {
+    return nullptr;
+  }
   std::unique_ptr<nyx::WritableFile> CreateFileForWriting(const std::string&) override { return nullptr; }
   bool DeleteOneFile(const std::string&) override { return false; }
   std::optional<uint32_t> GetAttributes(const std::string&) override { return std::nullopt; }
   bool SetAttributes(const std::string&, uint32_t) override { return false; }
   std::vector<nyx::FolderEntry> ListFolder(const std::string&) override { return {}; }
+  std::optional<std::vector<nyx::FolderEntry>> ReadFolder(const std::string&) override {
+    return std::nullopt;
+  }
   std::optional<uint64_t> FileSize(const std::string&) override { return std::nullopt; }
   bool CreateFolder(const std::string&) override { return false; }
   bool RemoveFolder(const std::string&) override { return false; }
   uint32_t CopyWholeFile(const std::string&, const std::string&) override { return 5; }
+  uint32_t CopyToNewFile(const std::string&, const std::string&) override { return 5; }
   std::unique_ptr<nyx::WritableFile> OpenFileForAppend(const std::string&) override { return nullptr; }
   uint32_t LastErrorNumber() override { return 0; }
   bool MoveFileAtRestart(const std::string&, const std::string&) override { return false; }

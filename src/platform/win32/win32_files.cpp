@@ -173,6 +173,38 @@ std::optional<Bytes> Win32Platform::ReadWholeFile(const std::string& path) {
   return out;
 }
 
+namespace {
+
+class Win32ReadFile final : public ReadableFile {
+ public:
+  Win32ReadFile(HANDLE h, uint32_t* lastError) : handle_(h), lastError_(lastError) {}
+  ~Win32ReadFile() override { CloseHandle(handle_); }
+  bool Read(size_t maxBytes, Bytes& out) override {
+    out.resize(maxBytes);
+    DWORD got = 0;
+    if (!ReadFile(handle_, out.data(), static_cast<DWORD>(maxBytes), &got, nullptr)) {
+      *lastError_ = GetLastError();
+      out.clear();
+      return false;
+    }
+    out.resize(got);
+    return true;
+  }
+
+ private:
+  HANDLE handle_;
+  uint32_t* lastError_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReadableFile> Win32Platform::OpenFileForReading(const std::string& path) {
+  HANDLE h = CreateFileW(FilePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Failed(), nullptr;
+  return std::make_unique<Win32ReadFile>(h, &lastError_);
+}
+
 std::unique_ptr<WritableFile> Win32Platform::CreateFileForWriting(const std::string& path) {
   HANDLE h = CreateFileW(FilePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -234,6 +266,35 @@ std::vector<FolderEntry> Win32Platform::ListFolder(const std::string& pattern) {
   return out;
 }
 
+std::optional<std::vector<FolderEntry>> Win32Platform::ReadFolder(const std::string& folder) {
+  const std::wstring pattern = FilePath(folder + (folder.empty() || folder.back() != '\\' ? "\\*" : "*"));
+  WIN32_FIND_DATAW found;
+  // The basic listing without short names, fetched in large batches: one
+  // read of a folder of thousands of files. Windows before 7 knows neither
+  // and is asked the plain way.
+  HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                              nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER)
+    h = FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &found, FindExSearchNameMatch,
+                         nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) {
+    // An empty folder still lists "." and ".."; no entry at all means no folder.
+    Failed();
+    return std::nullopt;
+  }
+  std::vector<FolderEntry> out;
+  do {
+    const wchar_t* n = found.cFileName;
+    if (n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0))) continue;
+    out.push_back({Utf8(std::wstring(n)), found.dwFileAttributes,
+                   (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow,
+                   (uint64_t{found.ftLastWriteTime.dwHighDateTime} << 32) |
+                       found.ftLastWriteTime.dwLowDateTime});
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+  return out;
+}
+
 std::optional<uint64_t> Win32Platform::FileSize(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(FilePath(path).c_str(), GetFileExInfoStandard, &data) ||
@@ -267,6 +328,18 @@ bool Win32Platform::RemoveFolder(const std::string& path) {
 uint32_t Win32Platform::CopyWholeFile(const std::string& source, const std::string& target) {
   if (CopyFileW(FilePath(source).c_str(), FilePath(target).c_str(), FALSE)) return 0;
   Failed();
+  return lastError_;
+}
+
+uint32_t Win32Platform::CopyToNewFile(const std::string& source, const std::string& target) {
+  if (CopyFileW(FilePath(source).c_str(), FilePath(target).c_str(), TRUE)) return 0;
+  Failed();
+  // A folder of that name refuses the copy as denied access; it is taken
+  // as the name being in use too.
+  if (lastError_ == ERROR_ACCESS_DENIED) {
+    const DWORD a = GetFileAttributesW(FilePath(target).c_str());
+    if (a != INVALID_FILE_ATTRIBUTES) lastError_ = ERROR_FILE_EXISTS;
+  }
   return lastError_;
 }
 

@@ -28,17 +28,20 @@ class Win32Platform final : public Platform {
   bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   std::optional<Bytes> ReadWholeFile(const std::string& path) override;
+  std::unique_ptr<ReadableFile> OpenFileForReading(const std::string& path) override;
   std::unique_ptr<WritableFile> CreateFileForWriting(const std::string& path) override;
   bool DeleteOneFile(const std::string& path) override;
   bool FileInUse(const std::string& path) override;
   std::optional<uint32_t> GetAttributes(const std::string& path) override;
   bool SetAttributes(const std::string& path, uint32_t attributes) override;
   std::vector<FolderEntry> ListFolder(const std::string& pattern) override;
+  std::optional<std::vector<FolderEntry>> ReadFolder(const std::string& folder) override;
   std::optional<uint64_t> FileSize(const std::string& path) override;
   bool CreateFolder(const std::string& path) override;
   bool RemoveFolder(const std::string& path) override;
   bool CreatePrivateFolder(const std::string& path) override;
   uint32_t CopyWholeFile(const std::string& source, const std::string& target) override;
+  uint32_t CopyToNewFile(const std::string& source, const std::string& target) override;
   std::unique_ptr<WritableFile> OpenFileForAppend(const std::string& path) override;
   uint32_t LastErrorNumber() override { return lastError_; }
   bool MoveFileAtRestart(const std::string& source, const std::string& target) override;

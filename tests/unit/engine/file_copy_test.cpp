@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "base/text.h"
 #include "engine/backups.h"
 #include "fake/test_context.h"
 
@@ -489,6 +491,164 @@ TEST(CopyFiles, TheLogOfASmallInstallMatchesItsGoldenFile) {
   expected << in.rdbuf();
   ASSERT_FALSE(expected.str().empty()) << "missing " << golden;
   EXPECT_EQ(i.Log(), expected.str());
+}
+
+// --- the listing of the folder being filled ------------------------------------
+
+constexpr char kRecord[] = "C:\\dist\\record.jsonl";
+
+// A copy meeting every kind of target: new files, a read-only file, a folder
+// where a file goes, names that differ in case, a file in use, single files
+// into one folder and a wildcard entry into another; the program folder's
+// own files conflict, the others are kept or replaced by their modes.
+void AddMixedTargets(Install& i) {
+  i.ctx.Log.Record = i.w.CreateFileForWriting(kRecord);
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+    i.w.AddFile(std::string("C:\\dist\\one\\") + name, name);
+  for (const char* name : {"f.dat", "G.DAT", "h.dat", "sub", "n.dat"})
+    i.w.AddFile(std::string("C:\\dist\\many\\") + name, name);
+  i.w.AddFile("C:\\Shared\\B.TXT", "mine b");
+  i.w.AddFile("C:\\Shared\\c.txt", "mine c", attr::ReadOnly);
+  i.w.AddFolder("C:\\Shared\\d.txt");
+  i.w.AddFile("C:\\Shared\\e.txt", "mine e");
+  i.w.MarkInUse("C:\\Shared\\e.txt");
+  i.w.AddFile("C:\\Other\\g.dat", "mine g", attr::Hidden);
+  i.w.AddFolder("C:\\Other\\h.dat");
+  i.Entry("one\\a.txt", "C:\\Shared\\a.txt", 1, 0);
+  i.Entry("one\\b.txt", "C:\\Shared\\b.txt", 1, 0);
+  i.Entry("one\\c.txt", "C:\\Shared\\c.txt", 1, 0);
+  i.Entry("one\\d.txt", "C:\\Shared\\d.txt", 0, 0);
+  i.Entry("one\\e.txt", "C:\\Shared\\e.txt", 1, 1);
+  i.Entry("many\\*.*", "C:\\Other\\*.*");
+}
+
+// The listing answers exactly what a lookup per file answered: with the
+// folder reads failing (every name looked up on its own) the log, the
+// record, the files and the lists come out the same, and no user's file is
+// touched either way.
+TEST(FolderListing, ChangesNoDecisionAndNoLogLine) {
+  struct Outcome {
+    std::string log, record;
+    Lines installed;
+    bool filesNotInstalled;
+  };
+  auto run = [](bool reads) {
+    Install i;
+    i.w.folderReadsWork = reads;
+    AddMixedTargets(i);
+    EXPECT_EQ(i.Copy(), -1);
+    EXPECT_EQ(i.w.FileContent("C:\\Shared\\B.TXT"), "mine b");
+    EXPECT_EQ(i.w.FileContent("C:\\Shared\\c.txt"), "mine c");
+    EXPECT_EQ(i.w.FileContent("C:\\Other\\g.dat"), "mine g");
+    EXPECT_TRUE(i.w.FolderExists("C:\\Shared\\d.txt"));
+    EXPECT_TRUE(i.w.FolderExists("C:\\Other\\h.dat"));
+    EXPECT_EQ(i.w.FileContent("C:\\Shared\\a.txt"), "a.txt");
+    EXPECT_EQ(i.w.FileContent("C:\\Other\\n.dat"), "n.dat");
+    return Outcome{i.Log(), i.w.FileContent(kRecord), i.ctx.Run.InstalledFileList,
+                   i.ctx.Run.FilesNotInstalled};
+  };
+  const Outcome listed = run(true);
+  const Outcome looked = run(false);
+  EXPECT_EQ(listed.log, looked.log);
+  EXPECT_EQ(listed.record, looked.record);
+  EXPECT_EQ(listed.installed, looked.installed);
+  EXPECT_EQ(listed.filesNotInstalled, looked.filesNotInstalled);
+  EXPECT_TRUE(listed.filesNotInstalled);
+}
+
+// A file that another program makes after the folder was read (between the
+// listing and the copy) is found by the copy itself: the user's file stays,
+// and the log and the record say what a lookup would have said.
+TEST(FolderListing, AFileMadeAfterTheReadIsNeverOverwritten) {
+  struct Case {
+    const char* name;
+    std::string entrySource, entryTarget, target;
+    int16_t overwrite;
+    const char* logged;
+    bool aborts;
+  };
+  const Case cases[] = {
+      {"wildcard beside the program folder", "many\\*.*", "C:\\Other\\*.*", "C:\\Other\\b.dat", 0,
+       "C:\\Other\\b.dat already exists in the folder", false},
+      {"wildcard in the program folder", "many\\*.*", "C:\\App\\data\\*.*",
+       "C:\\App\\data\\b.dat", 0, "already exists in program folder", true},
+      {"single file kept by its mode", "many\\b.dat", "C:\\Other\\b.dat", "C:\\Other\\b.dat", 0,
+       "Overwrite mode is 0 - file not overwritten", false},
+      {"single file replaced after its backup", "many\\b.dat", "C:\\Other\\b.dat",
+       "C:\\Other\\b.dat", 1, "OverWrite mode is set to 1", false},
+  };
+  for (const Case& c : cases) {
+    Install i;
+    i.w.AddFile("C:\\dist\\many\\a.dat", "A");
+    i.w.AddFile("C:\\dist\\many\\b.dat", "B");
+    i.w.AddFile("C:\\dist\\many\\c.dat", "C");
+    // Single files share their folder with the next entry, so that the
+    // folder is read once for both.
+    i.Entry(c.entrySource, c.entryTarget, 1, c.overwrite);
+    if (c.entrySource.find('*') == std::string::npos) i.Entry("many\\c.dat", "C:\\Other\\c.dat");
+    const std::string appearing = c.target;
+    i.w.beforeCopy = [&](const std::string& target) {
+      if (Upper(target) == Upper(appearing) && !i.w.HasFile(appearing))
+        i.w.AddFile(appearing, "made by another program");
+    };
+    EXPECT_EQ(i.Copy(), -1) << c.name;
+    EXPECT_EQ(i.ctx.Run.AbortInstall, c.aborts) << c.name;
+    EXPECT_TRUE(i.Logged(c.logged)) << c.name;
+    if (c.overwrite == 0) {
+      EXPECT_EQ(i.w.FileContent(c.target), "made by another program") << c.name;
+      EXPECT_FALSE(i.Logged("Copy file: C:\\dist\\many\\b.dat")) << c.name << ": nothing copied";
+    } else {
+      // Replaced like any existing file: backed up first, so a roll-back
+      // or the uninstaller gives it back.
+      EXPECT_EQ(i.w.FileContent(c.target), "B") << c.name;
+      EXPECT_EQ(i.ctx.Run.OverwrittenFileCount, 1) << c.name;
+    }
+    const Lines& installed = i.ctx.Run.InstalledFileList;
+    EXPECT_EQ(std::count(installed.begin(), installed.end(), c.target), c.overwrite == 0 ? 0 : 1)
+        << c.name << ": only what was copied is removed again";
+  }
+}
+
+// The copy asks about the target folder once, however many files go into it.
+TEST(FolderListing, TheTargetFolderIsReadOnceNotAskedPerFile) {
+  auto questions = [](int files) {
+    Install i;
+    for (int n = 0; n < files; ++n) {
+      i.w.AddFile("C:\\dist\\w\\f" + std::to_string(n) + ".dat", "x");
+      i.w.AddFile("C:\\dist\\s\\f" + std::to_string(n) + ".dat", "x");
+    }
+    i.Entry("w\\*.*", "C:\\Wild\\*.*");
+    for (int n = 0; n < files; ++n)
+      i.Entry("s\\f" + std::to_string(n) + ".dat", "C:\\Single\\f" + std::to_string(n) + ".dat");
+    i.w.nameQueries = 0;
+    i.w.folderReads = 0;
+    EXPECT_EQ(i.Copy(), -1);
+    EXPECT_EQ(i.ctx.Run.InstalledFileCount, 2 * files);
+    return std::make_pair(i.w.nameQueries, i.w.folderReads);
+  };
+  const auto few = questions(3);
+  const auto many = questions(30);
+  EXPECT_EQ(many.second, few.second) << "one read per folder";
+  EXPECT_EQ(many.first, few.first) << "no question per file";
+}
+
+// Window messages are handled on a time budget, not per file: often enough
+// to keep the window answering while time passes, never per file when the
+// files are quick.
+TEST(CopyFiles, WindowMessagesAreHandledOnATimeBudget) {
+  struct Case {
+    uint32_t msPerFile;
+    int atLeast, atMost;
+  };
+  for (const Case& c : {Case{0, 1, 2}, Case{20, 10, 17}, Case{60, 40, 41}}) {
+    Install i;
+    for (int n = 0; n < 40; ++n) i.w.AddFile("C:\\dist\\w\\f" + std::to_string(n) + ".dat", "x");
+    i.Entry("w\\*.*", "C:\\Wild\\*.*");
+    i.w.beforeCopy = [&](const std::string&) { i.w.tickCount += c.msPerFile; };
+    EXPECT_EQ(i.Copy(), -1);
+    EXPECT_GE(i.run.host.doEventsCalls, c.atLeast) << c.msPerFile;
+    EXPECT_LE(i.run.host.doEventsCalls, c.atMost) << c.msPerFile;
+  }
 }
 
 TEST(PlanProgress, ElevenStepsSpreadOverTheEntries) {

@@ -117,14 +117,23 @@ TEST(cVersion, ReadsTheFourPartsAndClearsThemForAFileWithoutVersion) {
 
 // --- existence and attributes ---------------------------------------------------
 
-TEST(LongPath, PrefixesLocalAndNetworkPathsOnlyWithTheLongPathCalls) {
+// The prefix goes only where the plain calls would not reach the path: too
+// long for them, or a name whose trailing dot or space they would cut off.
+// A short plain path is left as it is (the prefix makes every call dearer).
+TEST(LongPath, PrefixesOnlyPathsThePlainCallsWouldNotReach) {
+  const std::string deep = "C:\\" + std::string(250, 'd') + "\\b.txt";
+  const std::string deepShare = "\\\\server\\share\\" + std::string(250, 'd');
   struct Case {
-    const char* path;
-    const char* longForm;
+    std::string path, longForm;
   };
   const Case cases[] = {
-      {"C:\\A\\b.txt", "\\\\?\\C:\\A\\b.txt"},
-      {"\\\\server\\share\\b.txt", "\\\\?\\UNC\\server\\share\\b.txt"},
+      {"C:\\A\\b.txt", "C:\\A\\b.txt"},
+      {"\\\\server\\share\\b.txt", "\\\\server\\share\\b.txt"},
+      {"C:\\A\\..\\b.txt", "C:\\A\\..\\b.txt"},
+      {deep, "\\\\?\\" + deep},
+      {deepShare, "\\\\?\\UNC\\" + deepShare.substr(2)},
+      {"C:\\A\\b.", "\\\\?\\C:\\A\\b."},
+      {"C:\\A \\b.txt", "\\\\?\\C:\\A \\b.txt"},
       {"\\\\?\\C:\\A", "\\\\?\\C:\\A"},
       {"\\\\?\\UNC\\server\\share", "\\\\?\\UNC\\server\\share"},
   };
@@ -132,7 +141,7 @@ TEST(LongPath, PrefixesLocalAndNetworkPathsOnlyWithTheLongPathCalls) {
     TestRun run;
     EXPECT_EQ(LongPath(run.ctx, c.path), c.path);
     run.ctx.UseLongPathApi = true;
-    EXPECT_EQ(LongPath(run.ctx, c.path), c.longForm);
+    EXPECT_EQ(LongPath(run.ctx, c.path), c.longForm) << c.path;
   }
 }
 
@@ -475,6 +484,40 @@ TEST(CopyOneFile, SystemCopyUnlessTheSourceIsOnACdThenAPlainCopy) {
     EXPECT_EQ(CopyOneFile(run.ctx, "D:\\src\\a.dll", "C:\\App\\a.dll"), 0u);
     EXPECT_EQ(run.windows.FileContent("C:\\App\\a.dll"), "content");
     EXPECT_EQ(run.windows.FileAttributes("C:\\App\\a.dll"), c.targetAttributes);
+  }
+}
+
+// The plain copy (a source on a CD, or when the system's copy fails) goes
+// piece by piece: a file larger than a piece is never read whole.
+TEST(CopyOneFile, ThePlainCopyNeverHoldsAWholeFile) {
+  TestRun run;
+  run.ctx.SourceOnCd = true;
+  std::string big;
+  for (int i = 0; big.size() < (1u << 20); ++i) big += std::to_string(i) + ",";
+  run.windows.AddFile("D:\\src\\big.cab", big);
+  run.windows.AddFolder("C:\\App");
+  EXPECT_EQ(CopyOneFile(run.ctx, "D:\\src\\big.cab", "C:\\App\\big.cab"), 0u);
+  EXPECT_TRUE(run.windows.FileContent("C:\\App\\big.cab") == big) << "the copy is whole";
+  EXPECT_EQ(run.windows.wholeFileReads, 0);
+  EXPECT_LT(run.windows.largestRead, big.size() / 4);
+}
+
+// A copy to a free name leaves anything already there as it is, whichever
+// way the copy is made.
+TEST(CopyOneFile, ToAFreeNameNeverReplacesWhatIsThere) {
+  for (bool sourceOnCd : {false, true}) {
+    SCOPED_TRACE(sourceOnCd);
+    TestRun run;
+    run.ctx.SourceOnCd = sourceOnCd;
+    run.windows.AddFile("D:\\src\\a.dll", "new");
+    run.windows.AddFile("C:\\App\\A.DLL", "mine", attr::Hidden);
+    run.windows.AddFolder("C:\\App\\sub.dll");
+    EXPECT_EQ(CopyOneFile(run.ctx, "D:\\src\\a.dll", "C:\\App\\a.dll", true), kErrorFileExists);
+    EXPECT_EQ(run.windows.FileContent("C:\\App\\A.DLL"), "mine");
+    EXPECT_EQ(CopyOneFile(run.ctx, "D:\\src\\a.dll", "C:\\App\\sub.dll", true), kErrorFileExists);
+    EXPECT_TRUE(run.windows.FolderExists("C:\\App\\sub.dll"));
+    EXPECT_EQ(CopyOneFile(run.ctx, "D:\\src\\a.dll", "C:\\App\\b.dll", true), 0u);
+    EXPECT_EQ(run.windows.FileContent("C:\\App\\b.dll"), "new");
   }
 }
 
