@@ -39,12 +39,18 @@ bool Named(const nyx::uninstall::UninstallDefinition& d, const std::string& path
   return false;
 }
 
-}  // namespace
+// The installation before the definition file is written, for 32-bit and
+// 64-bit Windows, with the places the survey protects on it. Both are built
+// once; every input works on a copy, so no input sees what another changed.
+struct Machine {
+  nyx::test::FakeWindows windows;
+  nyx::uninstall::ProtectedPlaces places;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  nyx::test::FakeWindows w;
-  w.runsOn64Bit = data[0] & 1;
+Machine Prepare(bool windows64) {
+  Machine m;
+  nyx::test::FakeWindows& w = m.windows;
+  w.runsOn64Bit = windows64;
   w.specialFolders = {{0x05, "C:\\Documents and Settings\\me\\My Documents"},
                       {0x26, "C:\\Program Files"},
                       {0x28, "C:\\Documents and Settings\\me"},
@@ -54,9 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w.AddFile("C:\\Program Files\\App\\OverwriteFileBackups\\1\\a.txt", "old");
   w.AddFile("C:\\Program Files\\App\\OverwriteFileBackups\\1\\ovindex.dat",
             "a.txt<TO>C:\\Program Files\\App\\a.txt\r\n");
+  m.places = nyx::uninstall::GatherProtectedPlaces(w);
+  return m;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  static const Machine prepared[] = {Prepare(false), Prepare(true)};
+  const Machine& machine = prepared[data[0] & 1];
+  nyx::test::FakeWindows w = machine.windows;
+  const auto& places = machine.places;
   w.AddFile("C:\\Program Files\\App\\NYXun.dat",
             std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-  const auto places = nyx::uninstall::GatherProtectedPlaces(w);
   const auto survey = nyx::uninstall::SurveyInstallation(
       w, "C:\\Program Files\\App\\NYXun.dat", "C:\\Program Files\\App\\Uninstall-App.exe", places);
   if (survey.Refusal != nyx::uninstall::Refusal::None) {
