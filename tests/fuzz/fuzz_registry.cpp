@@ -2,9 +2,8 @@
 // read against the fake registry. Lines starting with "#" seed a value first
 // ("#subkey|name|text" under HKEY_CURRENT_USER, "\n" in the text for a line
 // break). Every input must either be read or end the run as a failure with
-// its notice;
-// every statement is logged with an outcome, and every undo record is one
-// statement line that reads back as exactly one statement.
+// its notice; every statement is logged with an outcome, and every undo
+// record is one statement line that reads back as exactly one statement.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
