@@ -39,13 +39,14 @@ else
 fi
 
 run_one() { # binary
-  local name work seeds
+  local name work seeds=()
   name=$(basename "$1")
   work=$CORPORA/$name
-  seeds=tests/fuzz/corpus/${name#fuzz_}
+  # The seeds are found from here, before the run changes to its folder.
+  [[ -d tests/fuzz/corpus/${name#fuzz_} ]] && seeds=("$PWD/tests/fuzz/corpus/${name#fuzz_}")
   mkdir -p "$work/corpus"
   (cd "$work" && "$OLDPWD/$1" -runs="$RUNS" -max_total_time="$SECONDS_CAP" -print_final_stats=1 \
-    -artifact_prefix=./ corpus $([[ -d $seeds ]] && echo "$OLDPWD/$seeds") >log.txt 2>&1)
+    -artifact_prefix=./ corpus "${seeds[@]}" >log.txt 2>&1)
   echo $? >"$work/rc"
 }
 
