@@ -2,8 +2,10 @@
 // Properties (a violation aborts):
 //  - Base64 text that decodes without cleaning decodes the same with cleaning;
 //    decoded bytes encode to Base64 that decodes back to them.
-//  - RCL2 never fails on text input; enciphering to every form and back gives
+//  - RCL2 never fails on text input; enciphering to any form and back gives
 //    the input again; other forms of input may be rejected but never crash.
+//    The first two bytes pick the forms, so each input costs a few
+//    transforms rather than every pair of forms.
 //  - A stored definition line deciphers to the line it was made from.
 #include <cstddef>
 #include <cstdint>
@@ -28,24 +30,19 @@ void CheckBase64(const nyx::clsRCL& cipher, const std::string& text) {
   if (cleaned) Require(cipher.DeodeB(cipher.EnodeB(*cleaned), false) == cleaned);
 }
 
+// One transform between the forms the input picks, and a round trip of the
+// value through the output form.
 void CheckTransform(const nyx::clsRCL& cipher, const std::string& value,
-                    const std::string& passPhrase, int seedPasses, int dataPasses) {
-  for (int input : kForms) {
-    for (int output : kForms) {
-      for (bool removeInvalid : {false, true}) {
-        const auto out =
-            cipher.RCL2(value, passPhrase, seedPasses, dataPasses, input, output, removeInvalid);
-        if (input == nyx::clsRCL::kText) Require(out.has_value());
-      }
-    }
-  }
-  for (int form : kForms) {
-    const auto out =
-        cipher.RCL2(value, passPhrase, seedPasses, dataPasses, nyx::clsRCL::kText, form, false);
-    const auto back =
-        cipher.RCL2(*out, passPhrase, seedPasses, dataPasses, form, nyx::clsRCL::kText, false);
-    Require(back == value);
-  }
+                    const std::string& passPhrase, int seedPasses, int dataPasses, int input,
+                    int output, bool removeInvalid) {
+  const auto out =
+      cipher.RCL2(value, passPhrase, seedPasses, dataPasses, input, output, removeInvalid);
+  if (input == nyx::clsRCL::kText) Require(out.has_value());
+  const auto stored =
+      cipher.RCL2(value, passPhrase, seedPasses, dataPasses, nyx::clsRCL::kText, output, false);
+  const auto back =
+      cipher.RCL2(*stored, passPhrase, seedPasses, dataPasses, output, nyx::clsRCL::kText, false);
+  Require(back == value);
 }
 
 void CheckDefinition(const nyx::clsRCL& cipher, const std::string& data) {
@@ -68,12 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckBase64(cipher, text);
   CheckDefinition(cipher, text);
 
-  // Parameters from the first bytes: pass phrase length and pass counts.
+  // Parameters from the first bytes: pass phrase length, pass counts, the
+  // forms of input and output and whether invalid characters are dropped.
   if (size < 2) return 0;
   const size_t passLength = data[0] % 16;
+  const int input = kForms[(data[0] >> 4) % 3];
+  const int output = kForms[(data[0] >> 6) % 3];
   const int seedPasses = data[1] % 4;
   const int dataPasses = (data[1] >> 2) % 4;
+  const bool removeInvalid = data[1] & 16;
   const size_t rest = 2 + passLength < size ? 2 + passLength : size;
-  CheckTransform(cipher, text.substr(rest), text.substr(2, rest - 2), seedPasses, dataPasses);
+  CheckTransform(cipher, text.substr(rest), text.substr(2, rest - 2), seedPasses, dataPasses,
+                 input, output, removeInvalid);
   return 0;
 }

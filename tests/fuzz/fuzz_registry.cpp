@@ -1,9 +1,9 @@
 // Feeds arbitrary REGISTRY sections to the section reader and runs what it
 // read against the fake registry. Lines starting with "#" seed a value first
 // ("#subkey|name|text" under HKEY_CURRENT_USER, "\n" in the text for a line
-// break). Every input must either be read or end the run with its notice;
-// every statement is logged with an outcome, and every undo record is one
-// statement line that reads back as exactly one statement.
+// break). Every input must either be read or end the run as a failure with
+// its notice; every statement is logged with an outcome, and every undo
+// record is one statement line that reads back as exactly one statement.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     nyx::ReadRegistrySection(ctx);
   } catch (const nyx::test::ProcessExited& e) {
-    if (e.exitCode != 0 || run.NoticeTexts().empty()) abort();
+    if (e.exitCode != 1603 || run.NoticeTexts().empty()) abort();
     return 0;
   }
   const nyx::RegistryStatements& read = ctx.Settings.Registry;
