@@ -30,6 +30,10 @@ std::optional<Bytes> UnpackCompanion(const Bytes& stored) {
   const auto* tail = reinterpret_cast<const unsigned char*>(stored.data() + stored.size() - 4);
   const uint32_t length = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<uint32_t>(tail[3]) << 24;
   if (length < 2 || length > kMaxCompanionBytes) return std::nullopt;
+  // Deflate gives at most 1,032 bytes from one stored byte: a larger stated
+  // length is damage, refused before memory is set aside for it.
+  constexpr uint64_t kMaxDeflateRatio = 1032;
+  if (length > uint64_t{stored.size()} * kMaxDeflateRatio) return std::nullopt;
 
   Bytes out(length, '\0');
   z_stream z{};
