@@ -23,7 +23,6 @@ from .engine_install import reg_value
 
 DIST = "C:\\dist"
 TARGET = "C:\\Program Files\\Prereq App"
-OUT = "C:\\out"
 LOG_NAME = "Install Log-PrereqApp.txt"
 KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\NyxPrereq\\AcmeRuntime"
 INSTALLER = ("C:\\windows\\system32\\reg.exe add HKLM\\SOFTWARE\\NyxPrereq\\AcmeRuntime "
@@ -37,7 +36,6 @@ CHECK = "REGISTRY: " + KEY + "<VALUE>Version<IF>>=2.0"
 def payload(m, keys, check_line=CHECK):
     m.copy_in(m.built("setup.exe"), DIST + "\\setup.exe")
     m.write_bytes(DIST + "\\app.txt", b"the program")
-    m.write_bytes(OUT + "\\placeholder", b"")
     m.write_lines(DIST + "\\NYXset.dat", [
         "<PROGRAMINFO>", "NAME:Prereq App", "VERSION:1.0",
         "INITIALBASEPATH:C:\\Program Files", "INITIALFOLDER:Prereq App",
