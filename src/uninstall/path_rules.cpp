@@ -1,6 +1,7 @@
 #include "uninstall/path_rules.h"
 
 #include "base/text.h"
+#include "base/wildcard.h"
 
 namespace nyx::uninstall {
 
@@ -91,27 +92,7 @@ std::string NameOf(const std::string& path) {
 }
 
 bool MatchesPattern(const std::string& pattern, const std::string& name) {
-  const std::string p = Upper(pattern), n = Upper(name);
-  if (p == "*.*" || p == "*") return true;
-  // A trailing ".*" also matches a name without extension, as the system's
-  // search does ("readme" matches "readme.*").
-  size_t pi = 0, ni = 0, star = std::string::npos, mark = 0;
-  while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
-      ++pi, ++ni;
-    } else if (pi < p.size() && p[pi] == '*') {
-      star = pi++;
-      mark = ni;
-    } else if (star != std::string::npos) {
-      pi = star + 1;
-      ni = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (pi < p.size() && p[pi] == '*') ++pi;
-  if (pi + 2 == p.size() && p[pi] == '.' && p[pi + 1] == '*') return true;
-  return pi == p.size();
+  return MatchesWildcard(pattern, name);
 }
 
 bool IsPlainFileName(const std::string& name) {

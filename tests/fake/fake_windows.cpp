@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "base/text.h"
+#include "base/wildcard.h"
 #include "platform/fs_redirection.h"
 
 namespace nyx::test {
@@ -256,32 +257,6 @@ std::string FakeWindows::Resolve(const std::string& path) const {
   return RedirectSystemPath(abs, systemFolder, sysWow64Folder);
 }
 
-namespace {
-
-// The system's wildcard match: "*" any run, "?" one character, no case.
-bool WildcardMatch(const std::string& pattern, const std::string& name) {
-  const std::string p = Upper(pattern), n = Upper(name);
-  if (p == "*.*" || p == "*") return true;
-  size_t pi = 0, ni = 0, star = std::string::npos, mark = 0;
-  while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
-      ++pi, ++ni;
-    } else if (pi < p.size() && p[pi] == '*') {
-      star = pi++;
-      mark = ni;
-    } else if (star != std::string::npos) {
-      pi = star + 1;
-      ni = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (pi < p.size() && (p[pi] == '*' || p[pi] == '.')) ++pi;
-  return pi == p.size();
-}
-
-}  // namespace
-
 std::vector<FolderEntry> FakeWindows::ListFolder(const std::string& pattern) {
   ++nameQueries;
   const std::string resolved = Resolve(pattern);
@@ -292,13 +267,13 @@ std::vector<FolderEntry> FakeWindows::ListFolder(const std::string& pattern) {
     if (Key(FolderOf(f)) != folder || f == folder) continue;
     const std::string name = f.substr(f.find_last_of('\\') + 1);
     auto a = folderAttributes_.find(f);
-    if (WildcardMatch(wildcard, name))
+    if (MatchesWildcard(wildcard, name))
       out.push_back({name, attr::Directory | (a == folderAttributes_.end() ? 0 : a->second), 0});
   }
   for (const auto& [key, file] : files_) {
     if (Key(FolderOf(key)) != folder) continue;
     const std::string name = file.path.substr(file.path.find_last_of('\\') + 1);
-    if (WildcardMatch(wildcard, name)) out.push_back({name, file.attributes, file.content.size()});
+    if (MatchesWildcard(wildcard, name)) out.push_back({name, file.attributes, file.content.size()});
   }
   return out;
 }

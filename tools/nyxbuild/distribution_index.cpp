@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/text.h"
+#include "base/wildcard.h"
 
 namespace fs = std::filesystem;
 
@@ -21,25 +22,7 @@ std::string NormalPath(const std::string& path) {
 }
 
 bool WildcardMatch(const std::string& pattern, const std::string& name) {
-  const std::string p = nyx::Upper(pattern == "*.*" ? "*" : pattern);
-  const std::string n = nyx::Upper(name);
-  size_t pi = 0, ni = 0, star = std::string::npos, mark = 0;
-  while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
-      ++pi;
-      ++ni;
-    } else if (pi < p.size() && p[pi] == '*') {
-      star = pi++;
-      mark = ni;
-    } else if (star != std::string::npos) {
-      pi = star + 1;
-      ni = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (pi < p.size() && p[pi] == '*') ++pi;
-  return pi == p.size();
+  return nyx::MatchesWildcard(pattern, name);
 }
 
 DistributionIndex::DistributionIndex(const std::string& folder) {
