@@ -275,7 +275,7 @@ TEST(CreateLinks, LocationsAndTheUsersChoices) {
     r.ctx.State.Choices.DesktopLink = c.desktop;
     r.ctx.State.ProgramsLinkBoxHidden = c.programsBoxHidden;
     ASSERT_EQ(r.Attempt(), RunResult::Installed);
-    if (!c.kindLine.empty()) EXPECT_TRUE(r.Logged(c.kindLine));
+    if (!c.kindLine.empty()) { EXPECT_TRUE(r.Logged(c.kindLine)); }
     if (c.linkFolder.empty()) {
       EXPECT_TRUE(r.w.shellLinks.empty());
       EXPECT_TRUE(r.Logged(

@@ -341,9 +341,9 @@ TEST(RunDeleteKeyStatements, DeletesOnlyAKeyWithoutSubkeys) {
     const std::string key = std::string(c.statement).substr(10);
     EXPECT_EQ(s.Log(), (Lines{std::string(" - ") + c.statement, c.outcome})) << c.statement;
     EXPECT_EQ(s.Undo(), c.undo ? Lines{"CREATEKEY:" + key} : Lines{}) << c.statement;
-    if (c.gone) EXPECT_FALSE(s.w.RegistryKeyExists(kCU, c.gone, k32)) << c.statement;
+    if (c.gone) { EXPECT_FALSE(s.w.RegistryKeyExists(kCU, c.gone, k32)) << c.statement; }
     for (const std::string& k : c.keys)
-      if (!c.gone) EXPECT_TRUE(s.w.RegistryKeyExists(kCU, k, k32)) << c.statement;
+      if (!c.gone) { EXPECT_TRUE(s.w.RegistryKeyExists(kCU, k, k32)) << c.statement; }
   }
 }
 

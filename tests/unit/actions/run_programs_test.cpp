@@ -268,7 +268,7 @@ TEST(Pause, RestsTheRoundedTimeWhileMessagesRun) {
     };
     Pause(r.ctx, c.seconds);
     EXPECT_EQ(rested, c.restedMs) << c.seconds;
-    if (c.restedMs > 0) EXPECT_GT(r.run.host.doEventsCalls, 1) << c.seconds;
+    if (c.restedMs > 0) { EXPECT_GT(r.run.host.doEventsCalls, 1) << c.seconds; }
   }
 }
 

@@ -344,7 +344,7 @@ TEST(PreinstallUpgrade, RemovesTheOldVersionWithItsUninstaller) {
     ASSERT_GE(u.run.NoticeTexts().size(), 1u);
     EXPECT_EQ(u.run.NoticeTexts()[0], c.notice);
     EXPECT_EQ(u.w.FileContent(std::string(kOld) + "\\notes.db"), "my notes") << "put back";
-    if (c.mutexChecks < 0) EXPECT_EQ(pauses, 1 + 50) << "the limit of a small uninstall file";
+    if (c.mutexChecks < 0) { EXPECT_EQ(pauses, 1 + 50) << "the limit of a small uninstall file"; }
   }
 }
 

@@ -383,7 +383,9 @@ TEST(PrerequisiteChecks, AndAndOrModes) {
     r.w.AddFile("C:\\dist\\a.dll", "MZ");
     r.w.AddFile("C:\\dist\\b.dll", "MZ");
     EXPECT_EQ(r.FirstFails(), c.fails) << c.name;
-    if (c.absent) EXPECT_EQ(r.Diagnostics().find(c.absent), std::string::npos) << c.name << "\n" << r.Diagnostics();
+    if (c.absent) {
+      EXPECT_EQ(r.Diagnostics().find(c.absent), std::string::npos) << c.name << "\n" << r.Diagnostics();
+    }
     const bool orMode = c.block.size() && c.block[0] == "MODETOUSE: 1";
     EXPECT_NE(r.Diagnostics().find(orMode ? "(OR mode)." : "(AND mode)."), std::string::npos) << c.name;
   }
@@ -659,7 +661,7 @@ TEST(MissingRequirementWindow, ThreeKindsInEveryLanguage) {
         const bool third = kind == OfferKind::WebPage || (kind == OfferKind::Updater && longer);
         EXPECT_EQ(f["lblLine3"].visible, third) << what;
         EXPECT_EQ(f.height == 4385, !third) << what;
-        if (!third) EXPECT_EQ(f["cmdCancel"].rect.top, f["lblLine3"].rect.top) << what;
+        if (!third) { EXPECT_EQ(f["cmdCancel"].rect.top, f["lblLine3"].rect.top) << what; }
         const int line2 = kind == OfferKind::WebPage ? 75 : kind == OfferKind::Updater ? 77 : 86;
         EXPECT_EQ(f["lblLine2"].text, nyx::Message(r.ctx, line2)) << what;
         const bool english = language == 1;

@@ -570,7 +570,7 @@ TEST(CheckDiskSpace, AFullDiskSendsTheUserBackOrRefusesASilentRun) {
     r.ctx.State.ProgramPath = "C:\\Program Files\\App";
     bool tooLittle = false;
     EXPECT_EQ(r.Ends([&] { tooLittle = CheckDiskSpace(r.ctx); }), c.ends ? 1603 : -1) << c.hd;
-    if (!c.ends) EXPECT_EQ(tooLittle, c.tooLittle) << c.hd;
+    if (!c.ends) { EXPECT_EQ(tooLittle, c.tooLittle) << c.hd; }
     EXPECT_EQ(r.run.NoticeTexts(), c.notice.empty() ? Lines{} : Lines{c.notice}) << c.hd;
     EXPECT_EQ(r.ReturnError(), c.returnError.empty() ? "" : c.returnError + "\r\n") << c.hd;
   }

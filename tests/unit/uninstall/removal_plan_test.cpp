@@ -167,8 +167,10 @@ TEST(RemovalPlan, ParentKeysTheInstallMadeForTheEntryFollowIt) {
             "remove entry parent SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
   EXPECT_EQ(*(entry + 2), "remove entry parent SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
   for (const Step& s : plan.Steps) {
-    if (s.Kind == StepKind::RemoveEntryParent) EXPECT_EQ(s.View, RegistryView::Bits64);
-    if (s.Kind == StepKind::Registry) EXPECT_EQ(s.Statements.size(), 1u) << "not among the statements";
+    if (s.Kind == StepKind::RemoveEntryParent) { EXPECT_EQ(s.View, RegistryView::Bits64); }
+    if (s.Kind == StepKind::Registry) {
+      EXPECT_EQ(s.Statements.size(), 1u) << "not among the statements";
+    }
   }
 }
 
@@ -210,9 +212,10 @@ TEST(RemovalPlan, SixtyFourBitModesPickTheSidesAndViews) {
     in.LineKinds = {LineKind::File};
     const RemovalPlan plan = PlanRemoval(in, {false, false});
     for (const Step& s : plan.Steps) {
-      if (s.Path == "C:\\WINDOWS\\system32\\notes.dll")
+      if (s.Path == "C:\\WINDOWS\\system32\\notes.dll") {
         EXPECT_EQ(s.Side, c.fileSide) << KindName(s.Kind);
-      if (s.Kind == StepKind::Registry) EXPECT_EQ(s.View, c.statements);
+      }
+      if (s.Kind == StepKind::Registry) { EXPECT_EQ(s.View, c.statements); }
       if (s.Kind == StepKind::RemoveAddRemoveEntry) {
         EXPECT_EQ(s.Root, c.entryRoot);
         EXPECT_EQ(s.View, c.entryView);
@@ -258,7 +261,7 @@ TEST(RemovalPlan, ForeignFilesAreAskedAboutOnlyInAnInteractiveRunThatMayAsk) {
     RemovalInputs in = Installation();
     in.Definition.KeepExtraFiles = c.keepExtraFiles;
     for (const Step& s : PlanRemoval(in, {false, c.mayAsk}).Steps)
-      if (s.Kind == StepKind::ResolveForeignFiles) EXPECT_EQ(s.Policy, c.policy);
+      if (s.Kind == StepKind::ResolveForeignFiles) { EXPECT_EQ(s.Policy, c.policy); }
   }
 }
 

@@ -195,7 +195,7 @@ TEST(Removal, FilesTheInstallDidNotPutThereGoOnlyWhenTheUserAgrees) {
     i.host.answer = c.answer;
     const RemovalOutcome outcome = i.Remove({false, c.mayAsk});
     EXPECT_EQ(i.host.questions.size(), c.asked ? 1u : 0u);
-    if (c.asked && !i.host.questions.empty()) EXPECT_EQ(i.host.questions[0], Lines{kFolder});
+    if (c.asked && !i.host.questions.empty()) { EXPECT_EQ(i.host.questions[0], Lines{kFolder}); }
     EXPECT_EQ(i.Has(std::string(kFolder) + "\\data\\mine.txt"), !c.removed);
     EXPECT_EQ(i.HasFolder(kFolder), !c.removed);
     EXPECT_EQ(outcome.KeptFolders.empty(), c.removed);
