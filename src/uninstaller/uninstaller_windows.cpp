@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include "platform/win32/plain_window.h"
 #include "platform/win32/text_convert.h"
 
 namespace nyx::uninstaller {
@@ -76,20 +77,6 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-HFONT MessageFont() {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
-  return CreateFontIndirectW(&metrics.lfMessageFont);
-}
-
-int ScreenDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen) ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
-}
-
 HWND Child(HWND parent, const wchar_t* cls, DWORD style, const RECT& r, HFONT font) {
   HWND child =
       CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
@@ -103,19 +90,11 @@ bool Create(Window& w) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, L"APPICON");
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kWindowClass;
-  RegisterClassExW(&wc);
+  win32::RegisterPlainWindowClass(kWindowClass, WindowProc);
 
-  const int dpi = ScreenDpi();
+  const int dpi = win32::ScreenDpi();
   auto px = [dpi](int x) { return MulDiv(x, dpi, 96); };
-  w.font = MessageFont();
+  w.font = win32::MessageFont();
   const std::wstring heading = Wide(w.run->Heading);
 
   // The heading's height at the window's width, in its font.

@@ -4,6 +4,7 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include "platform/win32/plain_window.h"
 #include "platform/win32/text_convert.h"
 #include "update/update_texts.h"
 
@@ -166,14 +167,6 @@ DWORD WINAPI WorkThread(LPVOID parameter) {
   return 0;
 }
 
-HFONT MessageFont(bool bold) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
-  if (bold) metrics.lfMessageFont.lfWeight = FW_BOLD;
-  return CreateFontIndirectW(&metrics.lfMessageFont);
-}
-
 HWND Child(HWND parent, const wchar_t* cls, DWORD style, int x, int y, int width, int height,
            HFONT font, const wchar_t* name, int id = 0) {
   HWND child = CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, x, y, width, height,
@@ -188,26 +181,18 @@ bool Create(Window& w) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, L"APPICON");
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kWindowClass;
-  RegisterClassExW(&wc);
+  win32::RegisterPlainWindowClass(kWindowClass, WindowProc);
 
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  w.font = MessageFont(false);
-  w.bold = MessageFont(true);
+  const int dpi = win32::ScreenDpi();
+  w.font = win32::MessageFont(false);
+  w.bold = win32::MessageFont(true);
   TEXTMETRICW tm{};
+  HDC screen = GetDC(nullptr);
   HGDIOBJ old = SelectObject(screen, w.font ? w.font : GetStockObject(DEFAULT_GUI_FONT));
   GetTextMetricsW(screen, &tm);
   SelectObject(screen, old);
   if (screen) ReleaseDC(nullptr, screen);
-  auto px = [dpi](int x) { return MulDiv(x, dpi > 0 ? dpi : 96, 96); };
+  auto px = [dpi](int x) { return MulDiv(x, dpi, 96); };
   const int line = tm.tmHeight + tm.tmExternalLeading;
 
   const int width = px(kClientWidth), margin = px(kMargin), inner = width - 2 * margin;
