@@ -280,6 +280,12 @@ WINE_CHURN = [
     # the class names (default values) that wineboot gave them.
     Churn(_ADAPTERS + "|" + _MONITORS, value="",
           why="display device classes recreated without their names"),
+    # Wine's driver host (winedevice.exe, whose ntoskrnl.exe faults now and
+    # then while the server starts or stops) has Wine's debugger start, and
+    # the debugger leaves its console and its own settings. A fault of the
+    # setup itself shows in its exit code and its output instead.
+    Churn(r"HKCU\\Console(\\.*)?", why="console settings of Wine's debugger"),
+    Churn(r"HKCU\\Software\\Wine\\WineDbg(\\.*)?", why="settings of Wine's debugger"),
 ]
 
 
