@@ -504,8 +504,10 @@ DWORD WaitWatchingWindows(HANDLE process, DWORD timeout) {
   std::vector<HWND> reported;
   const ULONGLONG deadline = GetTickCount64() + timeout;
   unsigned looks = 0;
-  DWORD waited;
-  for (;;) {
+  DWORD waited = WAIT_TIMEOUT;
+  // One look comes after the end too, so a program that ends within the
+  // first wait is still seen at its start and at its end.
+  for (bool ended = false;; ) {
     for (HWND w : TopLevelWindows()) {
       auto in = [w](const std::vector<HWND>& list) {
         for (HWND seen : list)
@@ -517,8 +519,9 @@ DWORD WaitWatchingWindows(HANDLE process, DWORD timeout) {
       Out(L"shown\t" + WindowLine(w));
     }
     ++looks;
+    if (ended) break;
     waited = WaitForSingleObject(process, 5);
-    if (waited != WAIT_TIMEOUT || GetTickCount64() >= deadline) break;
+    ended = waited != WAIT_TIMEOUT || GetTickCount64() >= deadline;
   }
   Out(L"looks=" + Num(looks));
   return waited;
