@@ -98,7 +98,10 @@ SetupLocation LocateSetup(const std::string& ownModulePath, const std::string& r
   if (!folder.empty() && folder.front() == '"') folder.erase(0, 1);
   std::string rest = rawCommandLine.substr(p + sizeof(kDefinitionName) - 1);
   if (!rest.empty() && rest.front() == '"') rest.erase(0, 1);
-  loc.SetupFolder = WithoutTrailingBackslash(folder);
+  // A doubled backslash before the name ("D:\\NYXset.dat") names the same
+  // folder; the folder is kept without any trailing backslash.
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  loc.SetupFolder = folder;
   loc.CommandLine = Trim(rest);
   loc.ExeFolder = ownFolder;
   return loc;

@@ -19,6 +19,7 @@ TEST(LocateSetup, FindsTheFolderOfALeadingDefinitionPath) {
       {"D:\\builds\\app\\NYXset.dat /SILENT", "D:\\builds\\app", "C:\\dist", "/SILENT"},
       {"  D:\\builds\\app\\nyxset.dat   ", "D:\\builds\\app", "C:\\dist", ""},
       {"D:\\NYXSET.DAT/DATDIAG", "D:", "C:\\dist", "/DATDIAG"},
+      {"D:\\builds\\\\NYXset.dat /PS", "D:\\builds", "C:\\dist", "/PS"},
       {"\\\\server\\share\\NYXset.dat /PS", "\\\\server\\share", "C:\\dist", "/PS"},
       // A calling program quotes a path with blanks.
       {"\"D:\\My Builds\\NYXset.dat\" /VERYSILENT", "D:\\My Builds", "C:\\dist", "/VERYSILENT"},
