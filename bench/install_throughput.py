@@ -22,7 +22,10 @@ windowed methods, from the Install Now click to the completion window, each
 with the median same-round ratio to the loop; then start-up to the first
 window (setup.exe against the minimal window) and the peak resident memory
 (VmHWM of the program's Wine process). The wineserver is kept running (-p)
-so that no method pays for its start.
+so that no method pays for its start. Every method is started and timed
+inside the prefix by bench/drive_install.cpp (benchdrive.exe), which also
+clicks the windowed methods' buttons, so no click costs a Linux-side `wine`
+start.
 
 Usage: python3 bench/install_throughput.py [--rounds N] [--only large|small]
        [--methods loop,window,setup,...] [build/win64]
@@ -42,7 +45,6 @@ REPO = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
 from lib import display, proc, wine  # noqa: E402
-from lib.driver import Window  # noqa: E402
 
 PAYLOADS = {"large": (2000, 290), "small": (200, 23)}
 MAIN_PREFIX = "Bench"   # the setup's Install window and the minimal window begin so
@@ -113,55 +115,36 @@ class PeakMemory:
 
 
 class Bench:
+    """Runs each install through bench/drive_install.cpp (benchdrive.exe),
+    which starts the program inside the prefix and times it there: the
+    clicks are window messages from a program already running, so no method
+    pays for a Linux-side `wine` start per click."""
+
     def __init__(self, machine, log):
         self.m = machine
         self.log = log
 
-    def waiter(self, caption, prefix=False):
-        """A driver that waits inside the prefix for a window (50 ms looks);
-        started before what makes the window, its end marks the window."""
-        bg = proc.Background([wine.WINE, str(self.m.driver.exe), "wait-window"] +
-                             (["--prefix"] if prefix else []) + [caption, "1800000"],
-                             env=self.m.env, log=self.log)
-        time.sleep(0.4)  # let it start looking before the clock starts
-        return bg
+    def _drive(self, mode, exe_win, args, cwd, mem_name):
+        memory = PeakMemory(mem_name)
+        command = f'"{exe_win}"' + (f" {args}" if args else "")
+        r = self.m.wine(str(self.m.built("benchdrive.exe")), mode, cwd, command, timeout=1800)
+        peak = memory.stop()
+        if r.returncode != 0:
+            raise RuntimeError(f"benchdrive failed: {r.stdout} {r.stderr}".strip())
+        line = [l for l in r.stdout.splitlines() if l.startswith(("startup=", "total="))][-1]
+        fields = dict(part.split("=") for part in line.split())
+        out = {k: float(v) / 1000 for k, v in fields.items() if k != "code"}
+        out["code"] = int(fields["code"])
+        out["memory"] = peak
+        return out
 
     def run_silent(self, exe_win, args, cwd, mem_name):
-        memory = PeakMemory(mem_name)
-        started = time.monotonic()
-        run = self.m.start(exe_win, args, cwd_win=cwd, limit_s=1800)
-        run.bg.popen.wait(timeout=1800)
-        total = time.monotonic() - started
-        code = run.exit_code(timeout_s=60)
-        return {"total": total, "code": code, "memory": memory.stop()}
+        return self._drive("silent", exe_win, args, cwd, mem_name)
 
     def run_window(self, exe_win, args, cwd, mem_name):
-        memory = PeakMemory(mem_name)
-        first = self.waiter(MAIN_PREFIX, prefix=True)
-        started = time.monotonic()
-        run = self.m.start(exe_win, args, cwd_win=cwd, limit_s=1800)
-        seen = first.finish(timeout=120)
-        startup = time.monotonic() - started
-        lines = [l for l in seen.stdout.splitlines() if l.startswith("window")]
-        caption = Window.parse(lines[0]).text
-        # Both are driven alike: the click, one driver waiting inside the
-        # prefix for the completion window, its OK. (The setup's target
-        # folder exists and it has no disclaimer, so nothing else comes up.)
-        done = self.waiter(SUCCESS)
-        clicked = time.monotonic()
-        self.m.driver.click(caption, "Install Now!")
-        try:
-            done.finish(timeout=600)
-        except proc.Timeout:
-            names = [w.text for w in self.m.driver.windows()]
-            raise RuntimeError(f"no completion window; windows open: {names}")
-        copying = time.monotonic() - clicked
-        self.m.driver.click(SUCCESS, "OK")
-        run.bg.popen.wait(timeout=1800)
-        total = time.monotonic() - started
-        code = run.exit_code(timeout_s=60)
-        return {"total": total, "copying": copying, "startup": startup, "code": code,
-                "memory": memory.stop()}
+        # The setup's target folder exists and it has no disclaimer, so
+        # nothing but its window and the completion window comes up.
+        return self._drive("window", exe_win, args, cwd, mem_name)
 
 
 def nsis_script(dist_win, target_win):

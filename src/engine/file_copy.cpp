@@ -72,6 +72,12 @@ class FolderListing {
     held_ = true;
     return true;
   }
+  // A folder this run has just made is known to be empty without a read.
+  void HoldEmpty(const std::string& folder) {
+    Drop();
+    folderKey_ = Upper(WithoutTrailingBackslash(folder));
+    held_ = true;
+  }
   bool Holds(const std::string& folder) const {
     return held_ && Upper(WithoutTrailingBackslash(folder)) == folderKey_;
   }
@@ -134,7 +140,9 @@ class Copier {
   // A patch gives the new file the attributes of the file it replaced.
   void KeepOldAttributes(const std::string& target, uint32_t attributes);
   void Uninstaller();
-  void EnsureFolder(const std::string& folder);
+  // Makes `folder` and the levels above it that are missing; true when
+  // `folder` itself was made here (so it is empty).
+  bool EnsureFolder(const std::string& folder);
   void RestoreRedirection();
   bool Register(const std::string& path, bool is64Bit);
   bool Unregister(const std::string& path, bool is64Bit);
@@ -300,7 +308,7 @@ std::string Copier::ReadVersion(const std::string& path) {
   return version_.VersionInfoSuccess ? version_.Text() : "";
 }
 
-void Copier::EnsureFolder(const std::string& folder) {
+bool Copier::EnsureFolder(const std::string& folder) {
   listing_.Drop();
   FolderError error;
   uint32_t attributes = 0;
@@ -315,7 +323,10 @@ void Copier::EnsureFolder(const std::string& folder) {
     WriteRecord(ctx_, ActionRecord(rec::kFolder, rec::kCreate, folder)
                           .Failed(error.Number, error.Description));
     Raise(error.Number, error.Description);
+    return false;
   }
+  return ctx_.Run.CreatedFolders.size() > before &&
+         Upper(ctx_.Run.CreatedFolders[before]) == Upper(WithoutTrailingBackslash(folder));
 }
 
 void Copier::RestoreRedirection() {
@@ -709,13 +720,16 @@ void Copier::WildcardFiles() {
     const std::string targetFolder = targetBase + relative;
     std::vector<FolderEntry> files = ctx_.platform.ListFolder(Joined(folder, pattern));
     if (files.empty()) continue;
+    bool made = false;
     if (!listing_.Holds(targetFolder) && !FolderExists(ctx_, targetFolder)) {
       WriteLogLine(ctx_, " - Creating target folder: " + targetFolder);
-      EnsureFolder(targetFolder);
+      made = EnsureFolder(targetFolder);
     }
     // A patch backs up and deletes what it replaces: it asks file by file.
     if (patch_)
       listing_.Drop();
+    else if (made)
+      listing_.HoldEmpty(targetFolder);
     else
       listing_.Hold(ctx_, targetFolder);
     const bool inProgramFolder = IsInFolder(targetFolder, ctx_.State.ProgramPath);

@@ -285,20 +285,18 @@ bool CreateFolderPath(RunContext& ctx, const std::string& path, int errorMode, b
   const std::vector<std::string> prefixes = PathPrefixes(whole);
   const bool errorsCount = !ignoreErrors && errorMode > 0;
 
-  // The deepest level that can be made (and is removed again at once) is
-  // the highest missing folder whose parent exists.
+  // The deepest level that can be made is the highest missing folder whose
+  // parent exists; it is kept, and the levels below it follow.
   std::vector<std::string> created;
   size_t start = prefixes.size();
+  bool startMade = false;
   for (size_t i = prefixes.size(); i-- > 0;) {
     if (!platform.CreateFolder(prefixes[i])) continue;
     start = i;
-    if (!platform.RemoveFolder(prefixes[i])) {  // it stays: it counts as made
-      created.push_back(prefixes[i]);
-      ++start;
-    }
+    startMade = true;
     break;
   }
-  if (start == prefixes.size() && created.empty()) {
+  if (!startMade) {
     if (FolderExists(ctx, whole)) return true;
     // No level can be made: start below the deepest existing folder, so that
     // the failure that blocks the path is the one reported.
@@ -313,7 +311,7 @@ bool CreateFolderPath(RunContext& ctx, const std::string& path, int errorMode, b
   bool ok = true;
   for (size_t i = start; i < prefixes.size(); ++i) {
     uint32_t failure = 0;
-    if (!platform.CreateFolder(prefixes[i])) {
+    if (!(i == start && startMade) && !platform.CreateFolder(prefixes[i])) {
       failure = ErrorOr(platform.LastErrorNumber(), 3);
     } else {
       created.push_back(prefixes[i]);

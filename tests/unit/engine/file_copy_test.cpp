@@ -632,6 +632,44 @@ TEST(FolderListing, TheTargetFolderIsReadOnceNotAskedPerFile) {
   EXPECT_EQ(many.first, few.first) << "no question per file";
 }
 
+// A folder the copy makes is known to be empty: it is made once (not made,
+// removed and made again) and never read. One that was there is read. A file
+// another program puts into a just-made folder is still kept.
+TEST(FolderListing, FoldersTheCopyMakesAreMadeOnceAndNotRead) {
+  struct Case {
+    const char* name;
+    bool targetsExist;
+    bool otherProgramWrites;
+  };
+  for (const Case& c : {Case{"new folders", false, false}, Case{"existing folders", true, false},
+                        Case{"a file planted in a new folder", false, true}}) {
+    Install i;
+    for (const char* sub : {"a", "b", "c"}) {
+      i.w.AddFile(std::string("C:\\dist\\w\\") + sub + "\\f.dat", "new");
+      if (c.targetsExist) i.w.AddFolder(std::string("C:\\Wild\\") + sub);
+    }
+    i.Entry("w\\*.*<RECURSIVE>", "C:\\Wild\\*.*");
+    if (c.otherProgramWrites)
+      i.w.beforeCopy = [&](const std::string& target) {
+        if (Upper(target) == "C:\\WILD\\B\\F.DAT") i.w.AddFile(target, "theirs");
+      };
+    i.w.folderReads = 0;
+    i.w.changeTrail.clear();
+    EXPECT_EQ(i.Copy(), -1) << c.name;
+    // The program folder is read once, for the look before the loop.
+    EXPECT_EQ(i.w.folderReads, c.targetsExist ? 1 + 3 : 1) << c.name;
+    int made = 0;
+    for (const std::string& change : i.w.changeTrail) {
+      EXPECT_EQ(change.rfind("RemoveFolder", 0), std::string::npos) << c.name << ": " << change;
+      made += change.rfind("CreateFolder", 0) == 0;
+    }
+    EXPECT_EQ(made, c.targetsExist ? 0 : 1 + 3) << c.name;
+    EXPECT_EQ(i.w.FileContent("C:\\Wild\\b\\f.dat"), c.otherProgramWrites ? "theirs" : "new")
+        << c.name;
+    EXPECT_EQ(i.w.FileContent("C:\\Wild\\c\\f.dat"), "new") << c.name;
+  }
+}
+
 // Window messages are handled on a time budget, not per file: often enough
 // to keep the window answering while time passes, never per file when the
 // files are quick.
