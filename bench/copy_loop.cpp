@@ -1,12 +1,24 @@
 // The floors of the install benchmark: a plain CopyFileW loop over a folder
 // tree, and (built with BENCH_WINDOW) the smallest window whose Install Now!
 // button runs the same loop and then shows an "Install Successful" box.
+// Built also with BENCH_THEMED, the window is that of a program with the
+// setup's system libraries: the common controls 6 manifest (visual styles),
+// a progress bar, and the shell and COM libraries it imports, with a shell
+// folder asked for before the window shows. It tells the cost of those
+// libraries apart from the setup's own work.
 //
 //   benchcopyloop SOURCE TARGET
 //   benchcopywindow SOURCE TARGET
+//   benchcopythemed SOURCE TARGET
 //
 // Exit code 0 when every file was copied, 1 otherwise.
 #include <windows.h>
+#ifdef BENCH_THEMED
+#include <commctrl.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+#endif
 
 #include <string>
 
@@ -74,6 +86,16 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
   if (!ReadArguments()) return 2;
+#ifdef BENCH_THEMED
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  wchar_t folder[MAX_PATH];
+  SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, 0, folder);
+  if (!PathIsDirectoryW(folder)) CoTaskMemFree(nullptr);
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_READ, &key) == ERROR_SUCCESS)
+    RegCloseKey(key);
+#endif
 #ifdef BENCH_WINDOW
   WNDCLASSW wc{};
   wc.lpfnWndProc = WindowProc;
@@ -87,6 +109,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
                             nullptr);
   CreateWindowW(L"BUTTON", L"Install Now!", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 140, 60,
                 120, 32, hwnd, reinterpret_cast<HMENU>(kInstallNow), instance, nullptr);
+#ifdef BENCH_THEMED
+  CreateWindowW(PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 20, 110, 360, 20, hwnd, nullptr,
+                instance, nullptr);
+#endif
   ShowWindow(hwnd, show);
   UpdateWindow(hwnd);
   MSG msg;

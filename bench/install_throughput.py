@@ -7,6 +7,9 @@ Methods:
   loop     a plain CopyFileW loop (bench/copy_loop.cpp), no window
   window   the smallest window whose Install Now! runs the same loop and then
            shows an "Install Successful" box (the floor of a driven GUI install)
+  themed   the same window as a program with the setup's system libraries:
+           its manifest (common controls 6, visual styles), a progress bar,
+           shell32, ole32 and shlwapi, a shell folder asked for at start
   setup    setup.exe driven through its classic window: Install Now, then OK
            in the completion window
   nsis     an NSIS installer (makensis, amd64-unicode stub) whose section
@@ -202,7 +205,7 @@ def main():
     p.add_argument("build", nargs="?", default=str(REPO / "build" / "win64"))
     p.add_argument("--rounds", type=int, default=3)
     p.add_argument("--only", choices=sorted(PAYLOADS))
-    p.add_argument("--methods", default="loop,window,setup,nsis,msi")
+    p.add_argument("--methods", default="loop,window,themed,setup,nsis,msi")
     args = p.parse_args()
     build = Path(args.build)
     methods = args.methods.split(",")
@@ -240,6 +243,7 @@ def main():
             machine.copy_in(build / "setup.exe", dist_win + "\\setup.exe")
             machine.copy_in(build / "benchcopyloop.exe", dist_win + "\\benchcopyloop.exe")
             machine.copy_in(build / "benchcopywindow.exe", dist_win + "\\benchcopywindow.exe")
+            machine.copy_in(build / "benchcopythemed.exe", dist_win + "\\benchcopythemed.exe")
 
             def definition(name):
                 machine.write_lines(dist_win + "\\NYXset.dat", [
@@ -281,10 +285,11 @@ def main():
                     return bench.run_silent(dist_win + "\\benchcopyloop.exe",
                                             f"{dist_win}\\payload {targets[method]}",
                                             dist_win, "benchcopyloop.exe")
-                elif method == "window":
-                    return bench.run_window(dist_win + "\\benchcopywindow.exe",
+                elif method in ("window", "themed"):
+                    exe = f"benchcopy{method}.exe"
+                    return bench.run_window(dist_win + "\\" + exe,
                                             f"{dist_win}\\payload {targets[method]}",
-                                            dist_win, "benchcopywindow.exe")
+                                            dist_win, exe)
                 elif method == "setup":
                     return bench.run_window(dist_win + "\\setup.exe", "", dist_win,
                                             "setup.exe")
@@ -350,15 +355,15 @@ def report(results, methods):
                      f"{startup:8.2f}s" if startup is not None else f"{'-':>9}",
                      f"{memory:8.1f}"]
             print(f"  {method:8} " + " ".join(cells))
-        both = [r for r in rounds if "setup" in r and "window" in r]
-        if both:
-            # The driver's clicks cost both windowed methods alike; against the
-            # minimal window they drop out.
+        for floor, name in (("window", "minimal window"), ("themed", "window with the setup's libraries")):
+            both = [r for r in rounds if "setup" in r and floor in r]
+            if not both:
+                continue
             for key, what in (("startup", "start-up to the first window"),
                               ("copying", "Install Now to the completion window"),
                               ("total", "process start to end")):
-                ratio = statistics.median(r["setup"][key] / r["window"][key] for r in both)
-                print(f"  {what}, setup.exe / minimal window: {ratio:.2f}")
+                ratio = statistics.median(r["setup"][key] / r[floor][key] for r in both)
+                print(f"  {what}, setup.exe / {name}: {ratio:.2f}")
 
 
 if __name__ == "__main__":
