@@ -84,47 +84,36 @@ if build fuzz; then
   done
 fi
 
+# Runs a checker that ends with "<prefix>: N passed, N failed", shows the
+# last `shown` lines of its output and adds its counts.
+#   checked PREFIX SHOWN WHAT UNIT COMMAND...
+checked() {
+  local prefix=$1 shown=$2 what=$3 unit=$4 out line p f
+  shift 4
+  out=$("$@" 2>&1)
+  echo "$out" | tail -"$shown"
+  line=$(echo "$out" | grep -E "^$prefix: [0-9]+ passed, [0-9]+ failed" | tail -1)
+  if [[ -z "$line" ]]; then
+    fail "$what did not finish"
+    return
+  fi
+  p=$(echo "$line" | sed "s/$prefix: \([0-9]*\) passed.*/\1/")
+  f=$(echo "$line" | sed 's/.* \([0-9]*\) failed.*/\1/')
+  count "$p" "$f"
+  if ((f != 0)); then failures+=("$what: $f $unit"); fi
+}
+
 build win32
 if build win64; then
-  # The builder's output read by tools that share none of its code.
   echo "== nyxbuild outputs (pefile, osslsigncode, bad input)"
-  tools_out=$(python3 tests/tools/nyxbuild_outputs.py build 2>&1)
-  echo "$tools_out" | tail -10
-  line=$(echo "$tools_out" | grep -E '^tools: [0-9]+ passed, [0-9]+ failed' | tail -1)
-  if [[ -n "$line" ]]; then
-    p=$(echo "$line" | sed 's/tools: \([0-9]*\) passed.*/\1/')
-    f=$(echo "$line" | sed 's/.* \([0-9]*\) failed.*/\1/')
-    count "$p" "$f"
-    [[ $f -ne 0 ]] && failures+=("nyxbuild outputs: $f checks")
-  else
-    fail "nyxbuild outputs did not finish"
-  fi
+  # The builder's output read by tools that share none of its code.
+  checked tools 10 "nyxbuild outputs" checks python3 tests/tools/nyxbuild_outputs.py build
 
   echo "== x64 link that drops unused functions (a small program under Wine)"
-  gc_out=$(python3 tests/tools/pe_gc_link_check.py 2>&1)
-  echo "$gc_out" | tail -5
-  line=$(echo "$gc_out" | grep -E '^tools: [0-9]+ passed, [0-9]+ failed' | tail -1)
-  if [[ -n "$line" ]]; then
-    p=$(echo "$line" | sed 's/tools: \([0-9]*\) passed.*/\1/')
-    f=$(echo "$line" | sed 's/.* \([0-9]*\) failed.*/\1/')
-    count "$p" "$f"
-    [[ $f -ne 0 ]] && failures+=("x64 link launcher: $f checks")
-  else
-    fail "the x64 link launcher's check did not finish"
-  fi
+  checked tools 5 "the x64 link launcher's check" checks python3 tests/tools/pe_gc_link_check.py
 
   echo "== end-to-end tests under Wine"
-  e2e_out=$(bash tests/e2e/run.sh build/win64 2>&1)
-  echo "$e2e_out" | tail -40
-  line=$(echo "$e2e_out" | grep -E '^e2e: [0-9]+ passed, [0-9]+ failed' | tail -1)
-  if [[ -n "$line" ]]; then
-    p=$(echo "$line" | sed 's/e2e: \([0-9]*\) passed.*/\1/')
-    f=$(echo "$line" | sed 's/.* \([0-9]*\) failed.*/\1/')
-    count "$p" "$f"
-    [[ $f -ne 0 ]] && failures+=("e2e: $f scenarios")
-  else
-    fail "e2e suite did not finish"
-  fi
+  checked e2e 40 "e2e suite" scenarios bash tests/e2e/run.sh build/win64
 fi
 
 echo
