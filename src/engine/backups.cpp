@@ -253,6 +253,11 @@ void RollBack(RunContext& ctx) {
       }
     RemoveFolderQuietly(ctx, folder);
     RecordRollBack(ctx, rec::kRemoveFolder, folder, !ctx.platform.FolderExists(folder));
+    // Then the folders made above it, deepest first; only an empty one goes.
+    for (const std::string& parent : ctx.State.CreatedFolderList) {
+      ctx.platform.RemoveFolder(parent);
+      RecordRollBack(ctx, rec::kRemoveFolder, parent, !ctx.platform.FolderExists(parent));
+    }
   }
   // An upgrade that removed the earlier version puts it back.
   RestoreKeptVersion(ctx);

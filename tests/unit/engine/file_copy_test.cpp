@@ -242,6 +242,26 @@ TEST(RollBack, RemovesASingleCreatedFolderAndTheProgramFolder) {
   EXPECT_FALSE(i.w.FolderExists("C:\\App"));
 }
 
+// The folders the window made above the program folder go with it, deepest
+// first; one that something else put a file into since stays, with the file.
+TEST(RollBack, RemovesTheFoldersMadeAboveTheProgramFolder) {
+  for (const bool otherFile : {false, true}) {
+    Install i;
+    i.w.AddFolder("C:\\Vendor\\Suite\\App");
+    if (otherFile) i.w.AddFile("C:\\Vendor\\theirs.txt", "T");
+    i.ctx.State.ProgramPath = "C:\\Vendor\\Suite\\App";
+    i.ctx.State.ProgramPathMade = true;
+    i.ctx.State.CreatedFolderList = {"C:\\Vendor\\Suite", "C:\\Vendor"};
+    i.w.AddFile("C:\\dist\\c.exe", "C");
+    i.Entry("c.exe", "C:\\Vendor\\Suite\\App\\c.exe");
+    i.Entry("missing.dll", "C:\\Vendor\\Suite\\App\\missing.dll");  // fails in error mode 1
+    EXPECT_EQ(i.Copy(), 1603);
+    EXPECT_FALSE(i.w.FolderExists("C:\\Vendor\\Suite")) << otherFile;
+    EXPECT_EQ(i.w.FolderExists("C:\\Vendor"), otherFile);
+    if (otherFile) EXPECT_EQ(i.w.FileContent("C:\\Vendor\\theirs.txt"), "T");
+  }
+}
+
 TEST(CopyFiles, ErrorModeZeroPassesOverAMissingSource) {
   Install i;
   i.w.AddFile("C:\\dist\\b.txt", "B");
