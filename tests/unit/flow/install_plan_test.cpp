@@ -237,7 +237,9 @@ TEST(InstallRecord, AFailedInstallRecordsTheFailureAndTheRollBack) {
       R"("step":"rollback","action":"remove-folder","path":")" + target + R"(\\lib","outcome":"done","error":0,"text":""})",
       R"("step":"rollback","action":"delete","path":")" + target + R"(\\Uninstall-PlanApp.exe","outcome":"done","error":0,"text":""})",
       R"("step":"rollback","action":"remove-folder","path":")" + target + R"(","outcome":"done","error":0,"text":""})",
+      R"("step":"rollback","action":"remove-folder","path":"C:\\Plan Target","outcome":"done","error":0,"text":""})",
   };
+  EXPECT_FALSE(w.FolderExists("C:\\Plan Target"));
   EXPECT_EQ(lines, expected);
   EXPECT_TRUE(w.HasFile("C:\\dist\\Install Log-PlanApp.txt"));
   EXPECT_FALSE(w.HasFile(std::string(kFolder) + "\\app.exe"));
