@@ -2,7 +2,8 @@
 """Program sizes: for each Windows tree (win64, win32) the size of setup.exe
 with and without the companions it carries (the uninstaller, RCDATA 5, and
 the internet updater, RCDATA 16, stored compressed), its sections, and its
-resources by type; then the companions themselves. A report to compare
+resources by type; then its resource pack (RCDATA 20: the string tables,
+bitmaps and icons of the windows, compressed) by type, and the companions. A report to compare
 builds, not a test: it fails only when a tree or a program is missing.
 
 Usage: /usr/bin/python3 bench/size.py [build-root]   (default: build)
@@ -20,6 +21,27 @@ REPO = Path(__file__).resolve().parent.parent
 TYPES = {1: "cursor", 2: "bitmap", 3: "icon", 4: "menu", 5: "dialog", 6: "string table",
          10: "rcdata", 12: "group cursor", 14: "group icon", 16: "version", 24: "manifest"}
 COMPANIONS = {5: "uninstaller", 16: "internet updater"}
+PACK = 20
+
+
+def res_records(data):
+    """(type, name, bytes) of a resource file (.res)."""
+    def key(at):
+        if int.from_bytes(data[at:at + 2], "little") == 0xFFFF:
+            return int.from_bytes(data[at + 2:at + 4], "little"), at + 4
+        end = at
+        while data[end:end + 2] != b"\0\0":
+            end += 2
+        return data[at:end].decode("utf-16-le"), end + 2
+    at = 0
+    while at + 8 <= len(data):
+        size = int.from_bytes(data[at:at + 4], "little")
+        header = int.from_bytes(data[at + 4:at + 8], "little")
+        kind, field = key(at + 8)
+        name, _ = key(field)
+        if kind != 0:
+            yield kind, name, data[at + header:at + header + size]
+        at = (at + header + size + 3) & ~3
 
 
 def resources(pe):
@@ -58,6 +80,17 @@ def report(tree):
     print("  resources:")
     for kind, (count, size) in sorted(by_type.items(), key=lambda item: -item[1][1]):
         print(f"    {TYPES.get(kind, kind)!s:<13} {count:>4} {size:>10,} bytes")
+    pack = res.get((10, PACK))
+    if pack is not None:
+        unpacked = gzip.decompress(pack)
+        print(f"  resource pack: {len(pack):,} stored, {len(unpacked):,} unpacked")
+        in_pack = {}
+        for kind, _, data in res_records(unpacked):
+            in_pack.setdefault(kind, [0, 0])
+            in_pack[kind][0] += 1
+            in_pack[kind][1] += len(data)
+        for kind, (count, size) in sorted(in_pack.items(), key=lambda item: -item[1][1]):
+            print(f"    {TYPES.get(kind, kind)!s:<13} {count:>4} {size:>10,} bytes unpacked")
     print("  companions:")
     for rid, what in COMPANIONS.items():
         stored = res.get((10, rid))

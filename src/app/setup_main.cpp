@@ -9,6 +9,7 @@
 #include "engine/upgrades.h"
 #include "flow/install_driver.h"
 #include "platform/win32/dll_loading.h"
+#include "platform/win32/packed_resources.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_window_host.h"
 #include "core/run_context.h"
@@ -55,6 +56,8 @@ void __verbose_terminate_handler() { std::abort(); }
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   nyx::win32::LimitDllLoadingToSystemFolder();
+  // The texts, bitmaps and icons of the windows are in the resource pack.
+  nyx::win32::UseOwnResourcePack();
   nyx::win32::Win32Platform platform;
   nyx::win32::Win32WindowHost host;
   nyx::RunContext ctx(platform, host);

@@ -2,9 +2,10 @@
 """The x64 link launcher (cmake/pe_gc_link.py) on a small program of two
 object files: the functions nothing reaches are gone, and what the program
 needs is there and works under Wine: a virtual function reached only
-through its class's table, an exception thrown in one file and caught in the
-other, and a local function whose name an unused local function of the
-other file shares.
+through its class's table, an exception thrown in one file and caught as its
+base class in the other (built without RTTI, as the programs are), and a
+local function whose name an unused local function of the other file
+shares.
 
 Usage: python3 tests/tools/pe_gc_link_check.py
 Needs x86_64-w64-mingw32-g++-win32 and wine64.
@@ -36,7 +37,7 @@ int main(int argc, char**) {
   int result = Local(argc);
   try {
     Throwing(argc);
-  } catch (const std::runtime_error& e) {
+  } catch (const std::exception& e) {
     result += static_cast<int>(std::string(e.what()).size());
   }
   Base* b = MakeSeven();
@@ -75,7 +76,7 @@ def link(work, launcher, name, strip=False):
     for source, text in (("first.cpp", FIRST), ("second.cpp", SECOND)):
         (work / source).write_text(text)
         obj = work / (source + ".obj")
-        subprocess.run([CXX, "-Os", "-ffunction-sections", "-fdata-sections", "-c", str(work / source),
+        subprocess.run([CXX, "-Os", "-ffunction-sections", "-fdata-sections", "-fno-rtti", "-c", str(work / source),
                         "-o", str(obj)], check=True)
         objects.append(str(obj))
     command = [CXX, "-Os", "-static", "-Wl,--gc-sections"] + (["-s"] if strip else []) + objects + \

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/host_drawing.h"
+#include "platform/win32/packed_resources.h"
 #include "platform/win32/text_convert.h"
 #include "platform/win32/win32_helpers.h"
 
@@ -110,6 +111,7 @@ Gdiplus::GpBitmap* BitmapOfGdiBitmap(HBITMAP bitmap, std::vector<uint8_t>& pixel
 
 HBITMAP LoadBitmapResource(const std::string& name, UINT flags) {
   if (name.empty()) return nullptr;
+  if (HBITMAP packed = LoadPackedBitmap(name)) return packed;
   return static_cast<HBITMAP>(
       LoadImageW(GetModuleHandleW(nullptr), Wide(name).c_str(), IMAGE_BITMAP, 0, 0, flags));
 }
@@ -247,6 +249,7 @@ int DecodedImage::Height() const { return bitmap_ ? ImageHeight(bitmap_) : 0; }
 
 HICON LoadIconResource(const std::string& name, int size) {
   if (name.empty() || drawing::ParseResourceRef(name)) return nullptr;
+  if (HICON packed = LoadPackedIcon(name, size)) return packed;
   return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), Wide(name).c_str(), IMAGE_ICON,
                                        size, size, LR_DEFAULTCOLOR));
 }

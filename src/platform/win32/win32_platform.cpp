@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "platform/win32/packed_resources.h"
 #include "platform/win32/text_convert.h"
 #include "platform/win32/win32_helpers.h"
 #include "platform/win32/win32_registry.h"
@@ -121,6 +122,9 @@ std::optional<Bytes> Win32Platform::OwnRcData(int id) {
 }
 
 std::optional<std::string> Win32Platform::OwnString(int id) {
+  // setup.exe carries its string tables in its resource pack.
+  bool packed = false;
+  if (auto text = PackedString(id, packed); text || packed) return text;
   // String tables come in blocks of 16; the language-neutral block holds the
   // whole message table (its ids carry the language).
   const auto block = MAKEINTRESOURCEW(id / 16 + 1);
