@@ -1,7 +1,5 @@
 #include "core/private_folder.h"
 
-#include <cstdio>
-
 #include "base/text.h"
 #include "core/run_context.h"
 
@@ -14,10 +12,12 @@ constexpr char kNamePrefix[] = "NYX-";
 // be in the way) is passed over for the next; this many are tried.
 constexpr int kAttempts = 64;
 
+// "NYX-" and eight upper-case hex digits (by hand: a printf would link the
+// C library's whole formatter).
 std::string FolderName(uint32_t number) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(number));
-  return kNamePrefix + std::string(text);
+  std::string name = kNamePrefix;
+  for (int shift = 28; shift >= 0; shift -= 4) name += "0123456789ABCDEF"[(number >> shift) & 0xF];
+  return name;
 }
 
 }  // namespace

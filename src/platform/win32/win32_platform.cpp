@@ -313,9 +313,25 @@ std::string Win32Platform::NowText() {
 std::string Win32Platform::NowIsoText() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", now.wYear, now.wMonth,
-                now.wDay, now.wHour, now.wMinute, now.wSecond);
+  // "YYYY-MM-DDThh:mm:ss", written by hand (a printf would link the C
+  // library's whole formatter).
+  std::string text;
+  const auto put = [&text](unsigned value, int width, char after) {
+    char digits[8];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0 || n < width);
+    while (n > 0) text += digits[--n];
+    if (after) text += after;
+  };
+  put(now.wYear, 4, '-');
+  put(now.wMonth, 2, '-');
+  put(now.wDay, 2, 'T');
+  put(now.wHour, 2, ':');
+  put(now.wMinute, 2, ':');
+  put(now.wSecond, 2, 0);
   return text;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "base/text.h"
 #include "core/private_folder.h"
 #include "fake/test_context.h"
@@ -211,6 +213,10 @@ TEST(PrivateFolder, ANameThatIsTakenIsPassedOver) {
   const std::string made = PrivateFolder(second.ctx);
   EXPECT_NE(made, taken);
   EXPECT_EQ(made.rfind("C:\\TEMP\\NYX-", 0), 0u);
+  // "NYX-" and the number in eight upper-case hex digits.
+  const std::regex name(R"(C:\\TEMP\\NYX-[0-9A-F]{8})");
+  EXPECT_TRUE(std::regex_match(taken, name)) << taken;
+  EXPECT_TRUE(std::regex_match(made, name)) << made;
   EXPECT_EQ(second.windows.privateFolders.count(Upper(made)), 1u);
   EXPECT_EQ(InPrivateFolder(second.ctx, "NYXIU.exe"), made + "\\NYXIU.exe");
   EXPECT_EQ(PrivateFolder(second.ctx), made) << "one folder for the whole run";
