@@ -1,7 +1,8 @@
 #include "core/value_reading.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
 
 #include "base/text.h"
 
@@ -34,8 +35,60 @@ size_t NumberLength(const std::string& s, size_t start) {
   return i - start;
 }
 
+// The value of the number NumberLength found, written out here: the C
+// library's strtod links a large multi-precision converter. Correctly
+// rounded for up to 19 significant digits with a power of ten within
+// 10^+-22 once they are a whole number (exact double arithmetic); beyond
+// that computed in extended precision, within a unit of the last place.
 double ToDouble(const std::string& s, size_t start, size_t length) {
-  return std::strtod(s.substr(start, length).c_str(), nullptr);
+  static constexpr double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  size_t i = start;
+  const size_t end = start + length;
+  const bool negative = i < end && s[i] == '-';
+  if (i < end && (s[i] == '+' || s[i] == '-')) ++i;
+  uint64_t digits = 0;
+  int kept = 0;
+  long exponent = 0;  // of ten, applied to `digits`
+  bool fraction = false;
+  for (; i < end && s[i] != 'e' && s[i] != 'E'; ++i) {
+    if (s[i] == '.') {
+      fraction = true;
+      continue;
+    }
+    const int d = s[i] - '0';
+    if (kept < 19) {
+      if (digits != 0 || d != 0) ++kept;
+      digits = digits * 10 + static_cast<uint64_t>(d);
+      if (fraction) --exponent;
+    } else if (!fraction) {
+      ++exponent;  // a digit past the 19th of the whole part
+    }
+  }
+  if (i < end) {  // the exponent
+    ++i;
+    const bool down = i < end && s[i] == '-';
+    if (i < end && (s[i] == '+' || s[i] == '-')) ++i;
+    long e = 0;
+    for (; i < end; ++i) e = std::min(e * 10 + (s[i] - '0'), 100000L);
+    exponent += down ? -e : e;
+  }
+  double value = 0.0;
+  if (digits == 0) {
+    value = 0.0;
+  } else if (digits <= (uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
+    value = exponent < 0 ? static_cast<double>(digits) / kExact[-exponent]
+                         : static_cast<double>(digits) * kExact[exponent];
+  } else {
+    long double scale = 1.0L, base = 10.0L;
+    for (unsigned long e = static_cast<unsigned long>(exponent < 0 ? -exponent : exponent); e != 0;
+         e >>= 1, base *= base)
+      if (e & 1) scale *= base;
+    const long double v = static_cast<long double>(digits);
+    value = static_cast<double>(exponent < 0 ? v / scale : v * scale);
+  }
+  return negative ? -value : value;
 }
 
 size_t SkipBlanks(const std::string& s) {
@@ -58,6 +111,8 @@ std::optional<double> LeadingNumberIfAny(const std::string& text) {
   if (length == 0) return std::nullopt;
   return ToDouble(text, start, length);
 }
+
+size_t NumberLengthAt(const std::string& text) { return NumberLength(text, 0); }
 
 std::optional<double> WholeTextNumber(const std::string& text) {
   const std::string t = Trim(text);

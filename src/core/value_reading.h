@@ -15,6 +15,10 @@ double LeadingNumber(const std::string& text);
 // The number at the start of `text` after leading blanks; nullopt when none.
 std::optional<double> LeadingNumberIfAny(const std::string& text);
 
+// Length of the number at the very start of `text` (sign, digits, fraction,
+// exponent; no blanks skipped); 0 when none.
+size_t NumberLengthAt(const std::string& text);
+
 // `text` as a number when all of it (blanks around it aside) is one.
 std::optional<double> WholeTextNumber(const std::string& text);
 

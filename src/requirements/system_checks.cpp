@@ -11,6 +11,7 @@
 #include "core/registry_helpers.h"
 #include "core/shutdown.h"
 #include "core/system_facts.h"
+#include "core/value_reading.h"
 #include "engine/file_routines.h"
 #include "engine/folders.h"
 #include "engine/upgrades.h"
@@ -42,9 +43,9 @@ constexpr uint32_t kNewestKnownMajor = 6;
 // "500M" -> 500 and 'M'; a text without a unit letter counts as bytes.
 std::pair<double, char> SizeParts(const std::string& text) {
   const std::string t = Upper(Trim(text));
-  char* end = nullptr;
-  const double value = std::strtod(t.c_str(), &end);
-  const std::string rest = Trim(end ? std::string(end) : std::string());
+  const size_t length = NumberLengthAt(t);
+  const double value = length ? LeadingNumber(t) : 0.0;
+  const std::string rest = Trim(t.substr(length));
   const char unit = rest.empty() ? 'B' : rest[0];
   return {value, unit};
 }
@@ -297,7 +298,7 @@ int ProcessorCheck(const std::string& requirement, uint64_t speedMhz, std::strin
   const std::string number = Trim(r.substr(0, unit));
   if (shown) *shown = number + (giga && unit != std::string::npos ? " Ghz" : " Mhz");
   if (speedMhz == 0) return -1;
-  double needed = std::strtod(number.c_str(), nullptr);
+  double needed = LeadingNumber(number);
   if (giga && unit != std::string::npos) needed *= 1000;
   return static_cast<double>(speedMhz) >= needed ? 1 : 0;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 namespace nyx {
 namespace {
 
@@ -21,6 +24,30 @@ TEST(ValueReading, FlagsAndWholeNumbersReadTheLeadingNumber) {
     EXPECT_EQ(ReadFlag(c.value), c.flag) << '"' << c.value << '"';
     EXPECT_EQ(ReadWholeNumber(c.value), std::optional<int16_t>(c.whole)) << '"' << c.value << '"';
   }
+}
+
+// The numbers are converted without the C library; the result is the C
+// library's (correctly rounded) one, exactly where the digits and the power
+// of ten are exact in a double, else within a unit of the last place.
+TEST(ValueReading, NumbersConvertAsTheCLibraryConvertsThem) {
+  const char* exact[] = {"0", "-0", "7", "2.4", "0.1", "-0.3", "1000.5", "1e3", "1E-3", "2.5e+2",
+                         ".5", "5.", "0.0000123", "123456789012345", "9007199254740992",
+                         "1e22", "1e-22", "3.14159265358979", "00000000000000000000000042.5"};
+  for (const char* text : exact)
+    EXPECT_EQ(LeadingNumber(text), std::strtod(text, nullptr)) << text;
+  const char* close[] = {"9007199254740993", "12345678901234567890123", "1e23", "1.5e-30",
+                         "3.14159265358979323846264338", "1.7976931348623157e308", "2.2250738585072014e-308",
+                         "0.000000000000000000000000000001", "123456789e-40"};
+  for (const char* text : close) {
+    const double want = std::strtod(text, nullptr);
+    const double got = LeadingNumber(text);
+    EXPECT_TRUE(got == want || got == std::nextafter(want, 0.0) || got == std::nextafter(want, 2 * want))
+        << text << ": " << got << " for " << want;
+  }
+  EXPECT_TRUE(std::isinf(LeadingNumber("1e400")));
+  EXPECT_TRUE(std::isinf(LeadingNumber("1e99999999999")));
+  EXPECT_EQ(LeadingNumber("1e-99999999999"), 0.0);
+  EXPECT_EQ(LeadingNumber("-2.5e1x"), -25.0);
 }
 
 TEST(ValueReading, WholeNumbersOutside16BitsAreErrors) {
