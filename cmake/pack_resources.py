@@ -1,19 +1,21 @@
 #!/usr/bin/python3
 """Moves the resources of a program that only it reads into one compressed pack.
 
-Usage: pack_resources.py IN.res OUT.res PACK-ID [--keep-icon NAME]...
+Usage: pack_resources.py IN.res OUT.res PACK-ID [--keep-icon NAME]... [--zopfli PATH]
 
 IN.res is a resource file as windres writes it (-O res). OUT.res holds the
 resources Windows itself reads (the manifest, the version, the icons named
 by --keep-icon with their images, and every type not listed below) as they
 were, and one RCDATA resource PACK-ID: a resource file of the string tables,
-the bitmaps and the other icons, gzip-compressed (best compression, no name
-or time in the header, so the same input gives the same output). The program
+the bitmaps and the other icons, gzip-compressed (by zopfli when a path is
+given, else zlib's best; no name or time in the header, so the same input
+gives the same output). The program
 looks resources up in the pack first (platform/resource_pack.h).
 """
 import gzip
 import os
 import struct
+import subprocess
 import sys
 
 BITMAP, ICON, STRING, RCDATA, GROUP_ICON = 2, 3, 6, 10, 14
@@ -63,7 +65,9 @@ def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
     source, target, pack_id = argv[0], argv[1], int(argv[2])
-    keep_icons = {name.upper() for flag, name in zip(argv[3::2], argv[4::2]) if flag == "--keep-icon"}
+    options = list(zip(argv[3::2], argv[4::2]))
+    keep_icons = {name.upper() for flag, name in options if flag == "--keep-icon"}
+    zopfli = next((path for flag, path in options if flag == "--zopfli" and path), None)
     entries = list(records(open(source, "rb").read()))
     # Images of the icons that stay plain: named by their groups.
     kept_images = set()
@@ -82,7 +86,15 @@ def main(argv):
             packed.append(raw)
         else:
             plain.append(raw)
-    pack = gzip.compress(opening + b"".join(packed), compresslevel=9, mtime=0)
+    content = opening + b"".join(packed)
+    if zopfli:
+        with open(target + ".pack", "wb") as f:
+            f.write(content)
+        pack = subprocess.run([zopfli, "-c", "--gzip", target + ".pack"], check=True,
+                              capture_output=True).stdout
+        os.remove(target + ".pack")
+    else:
+        pack = gzip.compress(content, compresslevel=9, mtime=0)
     with open(target + ".part", "wb") as f:
         f.write(opening + b"".join(plain) + record(RCDATA, pack_id, pack))
     os.replace(target + ".part", target)

@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build ccache g++ clang libclang-rt-14-dev libgtest-dev nettle-dev zlib1g-dev libz-mingw-w64-dev
   g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools
-  wine64 xvfb xauth imagemagick librsvg2-bin x11-utils xdotool python3 python3-pefile
+  wine64 xvfb xauth imagemagick librsvg2-bin x11-utils xdotool python3 python3-pefile zopfli
   osslsigncode openssl
   fonts-wine fonts-liberation fonts-dejavu-core
 )
