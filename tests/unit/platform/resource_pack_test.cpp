@@ -1,6 +1,7 @@
 #include "platform/resource_pack.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "fake/gzip_bytes.h"
 #include "platform/gzip_frame.h"
@@ -130,6 +131,26 @@ TEST(UnpackGzip, GivesTheWholeFrameOnlyWithinTheLimit) {
   EXPECT_EQ(UnpackGzip(packed, pack.size() - 1), std::nullopt) << "longer than the limit";
   EXPECT_EQ(UnpackGzip(packed + "x", pack.size()), std::nullopt) << "bytes after the frame";
   EXPECT_EQ(UnpackGzip(pack, pack.size()), std::nullopt) << "not compressed";
+}
+
+// The check sums that stand in for zlib's in the Windows programs give what
+// zlib's give, whole and continued in pieces.
+TEST(UnpackGzip, CheckSumsAreZlibs) {
+  std::string long_text;
+  for (int i = 0; i < 70000; ++i) long_text += static_cast<char>((i * 7919) % 256);
+  const std::string cases[] = {"", "a", "123456789", std::string(5553, '\xFF'), long_text};
+  for (const std::string& text : cases) {
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const auto size = static_cast<uInt>(text.size());
+    EXPECT_EQ(Crc32(0, data, text.size()), crc32(0, data, size)) << text.size();
+    EXPECT_EQ(Adler32(1, data, text.size()), adler32(1, data, size)) << text.size();
+    const size_t half = text.size() / 2;
+    EXPECT_EQ(Crc32(Crc32(0, data, half), data + half, text.size() - half), crc32(0, data, size));
+    EXPECT_EQ(Adler32(Adler32(1, data, half), data + half, text.size() - half), adler32(1, data, size));
+  }
+  EXPECT_EQ(Crc32(0, reinterpret_cast<const unsigned char*>("123456789"), 9), 0xCBF43926u);
+  EXPECT_EQ(Crc32(1234, nullptr, 5), 0u);
+  EXPECT_EQ(Adler32(1234, nullptr, 5), 1u);
 }
 
 }  // namespace
