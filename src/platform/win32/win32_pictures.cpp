@@ -133,9 +133,10 @@ struct PictureSource {
 
 // `withImage`: the control's own pixels count (display); without, only its
 // file or resource (the picture as loaded).
+// GDI+ is started only for what needs it: an icon is drawn by GDI, so a
+// window that shows only icons never loads GDI+ and its libraries.
 bool LoadSource(const ui::Control& c, bool withImage, int iconSize, PictureSource& s) {
-  if (!StartGdiplus()) return false;
-  if (withImage && c.image) {
+  if (withImage && c.image && StartGdiplus()) {
     s.owned = BitmapOfImage(*c.image, s.pixels);
     if (s.owned) return true;
   }
@@ -153,6 +154,7 @@ bool LoadSource(const ui::Control& c, bool withImage, int iconSize, PictureSourc
     s.iconSize = iconSize;
     return true;
   }
+  if (!StartGdiplus()) return false;
   HBITMAP bitmap = LoadBitmapResource(c.picture, LR_CREATEDIBSECTION);
   if (!bitmap) return false;
   s.owned = BitmapOfGdiBitmap(bitmap, s.pixels);
