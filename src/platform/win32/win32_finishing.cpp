@@ -138,8 +138,23 @@ bool Win32Platform::DeleteRestorePoint(int64_t sequence) {
   return call && call(static_cast<DWORD>(sequence)) == ERROR_SUCCESS;
 }
 
-void Win32Platform::NotifyAssociationsChanged() {
+namespace {
+
+DWORD WINAPI TellShellAssociationsChanged(void*) {
   SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+  return 0;
+}
+
+}  // namespace
+
+// The notice can take a while (some shells start a program for it), and
+// nothing after it depends on it: it goes on beside the completion window,
+// and the exit waits for it (see ExitProcess). Told here directly when no
+// thread can be made.
+void Win32Platform::NotifyAssociationsChanged() {
+  if (shellNotice_) return;  // already on its way
+  shellNotice_ = CreateThread(nullptr, 0, TellShellAssociationsChanged, nullptr, 0, nullptr);
+  if (!shellNotice_) TellShellAssociationsChanged(nullptr);
 }
 
 }  // namespace nyx::win32

@@ -446,6 +446,15 @@ void Win32Platform::ShowMessageBox(const std::string& text, const std::string& t
   MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), style);
 }
 
-void Win32Platform::ExitProcess(int exitCode) { ::ExitProcess(static_cast<UINT>(exitCode)); }
+void Win32Platform::ExitProcess(int exitCode) {
+  // A shell notice still on its way is let finish (within reason), so that
+  // the exit never cuts it off.
+  if (shellNotice_) {
+    WaitForSingleObject(shellNotice_, 10000);
+    CloseHandle(shellNotice_);
+    shellNotice_ = nullptr;
+  }
+  ::ExitProcess(static_cast<UINT>(exitCode));
+}
 
 }  // namespace nyx::win32

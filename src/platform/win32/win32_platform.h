@@ -141,6 +141,9 @@ class Win32Platform final : public Platform {
   bool Failed();
 
   uint32_t lastError_ = 0;
+  // The shell's association notice, told on a thread of its own so the
+  // completion window need not wait for it; the exit waits for it.
+  void* shellNotice_ = nullptr;
 #ifdef _WIN64
   bool redirectionOn_ = true;  // WOW64 starts a 32-bit program with it on
   std::string systemFolder_;
