@@ -17,7 +17,7 @@ struct U128 {
 };
 
 // Full 64 x 64 -> 128-bit product from 32-bit halves.
-constexpr U128 Multiply(uint64_t a, uint64_t b) {
+constexpr U128 MultiplyByHalves(uint64_t a, uint64_t b) {
   const uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
   const uint64_t b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
   const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
@@ -25,15 +25,44 @@ constexpr U128 Multiply(uint64_t a, uint64_t b) {
   return {p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32), (mid << 32) | (p00 & 0xFFFFFFFFu)};
 }
 
-constexpr bool NotAbove(U128 a, U128 b) { return a.hi < b.hi || (a.hi == b.hi && a.lo <= b.lo); }
-
-// a * a, with one multiplication fewer than Multiply.
-constexpr U128 Square(uint64_t a) {
+// a * a, with one multiplication fewer than MultiplyByHalves.
+constexpr U128 SquareByHalves(uint64_t a) {
   const uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
   const uint64_t p00 = a0 * a0, p01 = a0 * a1, p11 = a1 * a1;
   const uint64_t mid = (p00 >> 32) + 2 * (p01 & 0xFFFFFFFFu);
   return {p11 + 2 * (p01 >> 32) + (mid >> 32), (mid << 32) | (p00 & 0xFFFFFFFFu)};
 }
+
+#if defined(__SIZEOF_INT128__)
+// Where the compiler has 128-bit integers (x64), the product is one machine
+// multiplication: the same bits as from the halves, several times faster.
+// The cipher takes a logarithm of 48 squarings for every byte of every pass.
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr U128 Multiply(uint64_t a, uint64_t b) {
+  const Wide p = static_cast<Wide>(a) * b;
+  return {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p)};
+}
+constexpr U128 Square(uint64_t a) { return Multiply(a, a); }
+
+constexpr bool SameProduct(uint64_t a, uint64_t b) {
+  const U128 wide = Multiply(a, b), halves = MultiplyByHalves(a, b), square = SquareByHalves(a);
+  const U128 wideSquare = Square(a);
+  return wide.hi == halves.hi && wide.lo == halves.lo && square.hi == wideSquare.hi &&
+         square.lo == wideSquare.lo;
+}
+static_assert(SameProduct(0, 0) && SameProduct(UINT64_MAX, UINT64_MAX) &&
+                  SameProduct(0xFFFFFFFFu, 0x100000001u) &&
+                  SameProduct(0x5A827999FCEF3242u, 0x7FFFFFFFFFFFFFFFu) &&
+                  SameProduct(0x8000000000000000u, 3) &&
+                  SameProduct(0x123456789ABCDEF0u, 0x0FEDCBA987654321u),
+              "the machine product is the product from halves");
+#else
+constexpr U128 Multiply(uint64_t a, uint64_t b) { return MultiplyByHalves(a, b); }
+constexpr U128 Square(uint64_t a) { return SquareByHalves(a); }
+#endif
+
+constexpr bool NotAbove(U128 a, U128 b) { return a.hi < b.hi || (a.hi == b.hi && a.lo <= b.lo); }
 
 // p / 2^shift, rounded to nearest; 0 < shift < 64, the result must fit.
 constexpr uint64_t ShiftRound(U128 p, int shift) {
@@ -94,11 +123,7 @@ constexpr NibbleTable MakeNibblePowers() {
 constexpr NibbleTable kNibblePowers = MakeNibblePowers();
 static_assert(kNibblePowers[0][8] == kRootsOfTwo[0], "the first bit after the point is sqrt(2)");
 
-int HighestBit(uint64_t x) {
-  int bit = 0;
-  while (x >>= 1) ++bit;
-  return bit;
-}
+int HighestBit(uint64_t x) { return x == 0 ? 0 : 63 - __builtin_clzll(x); }
 
 // floor(t / 2^kLogFracBits), for negative t too.
 int64_t FloorWhole(int64_t t) {
