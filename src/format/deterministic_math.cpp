@@ -106,22 +106,27 @@ static_assert(kRootsOfTwo[0] == 0x5A827999FCEF3242u, "sqrt(2) with 62 fractional
 // product of the roots selected by the bits of v in group g (bits 4g+1..4g+4
 // after the binary point), so 12 multiplications replace up to 48.
 constexpr int kNibbleGroups = kLogFracBits / 4;
-using NibbleTable = std::array<std::array<uint64_t, 16>, kNibbleGroups>;
+// A plain array: Exp2 reads it for every power, and a plain subscript costs
+// no call in the checked builds, where std::array's operator[] is not inlined.
+struct NibbleTable {
+  uint64_t power[kNibbleGroups][16];
+};
 constexpr NibbleTable MakeNibblePowers() {
   NibbleTable table{};
   for (int g = 0; g < kNibbleGroups; ++g) {
-    table[g][0] = kOne;
+    table.power[g][0] = kOne;
     for (int v = 1; v < 16; ++v) {
       int top = 3;
       while (((v >> top) & 1) == 0) --top;
       const uint64_t root = kRootsOfTwo[4 * g + 3 - top];
-      table[g][v] = MulShift(table[g][v & ~(1 << top)], root, kMantissaBits);
+      table.power[g][v] = MulShift(table.power[g][v & ~(1 << top)], root, kMantissaBits);
     }
   }
   return table;
 }
 constexpr NibbleTable kNibblePowers = MakeNibblePowers();
-static_assert(kNibblePowers[0][8] == kRootsOfTwo[0], "the first bit after the point is sqrt(2)");
+static_assert(kNibblePowers.power[0][8] == kRootsOfTwo[0],
+              "the first bit after the point is sqrt(2)");
 
 int HighestBit(uint64_t x) { return x == 0 ? 0 : 63 - __builtin_clzll(x); }
 
@@ -133,20 +138,57 @@ int64_t FloorWhole(int64_t t) {
   return whole;
 }
 
+// x as a mantissa in [1, 2) with kMantissaBits fractional bits (exact for
+// x < 2^63), and the position of its highest bit. x > 0.
+struct Normalized {
+  uint64_t mantissa;
+  int top;
+};
+Normalized Normalize(uint64_t x) {
+  const int top = HighestBit(x);
+  return {top <= kMantissaBits ? x << (kMantissaBits - top) : x >> (top - kMantissaBits), top};
+}
+
+// The kLogFracBits fractional bits of log2 of each mantissa. Each squaring
+// doubles the logarithm; a mantissa that reaches 2 gives a 1 bit. The chains
+// of several mantissas are interleaved: each squaring waits for the one
+// before, and the processor works on the others meanwhile.
+template <size_t N>
+void LogFractions(uint64_t (&m)[N], int64_t (&fraction)[N]) {
+  for (size_t k = 0; k < N; ++k) fraction[k] = 0;
+  for (int i = 0; i < kLogFracBits; ++i) {
+    for (size_t k = 0; k < N; ++k) {
+      m[k] = ShiftRound(Square(m[k]), kMantissaBits);
+      const uint64_t bit = m[k] >> (kMantissaBits + 1);  // branch-free: the bit is random
+      m[k] = (m[k] >> bit) + (m[k] & bit);
+      fraction[k] = (fraction[k] << 1) | int64_t(bit);
+    }
+  }
+}
+
+int64_t Whole(int top, int fracBits) { return int64_t{top - fracBits} * (int64_t{1} << kLogFracBits); }
+
 }  // namespace
 
 int64_t Log2(uint64_t x, int fracBits) {
-  const int top = HighestBit(x);
-  uint64_t m = top <= kMantissaBits ? x << (kMantissaBits - top) : x >> (top - kMantissaBits);
-  // Each squaring doubles the logarithm; a mantissa that reaches 2 gives a 1 bit.
-  int64_t fraction = 0;
-  for (int i = 0; i < kLogFracBits; ++i) {
-    m = ShiftRound(Square(m), kMantissaBits);
-    const uint64_t bit = m >> (kMantissaBits + 1);  // branch-free: the bit is random
-    m = (m >> bit) + (m & bit);
-    fraction = (fraction << 1) | int64_t(bit);
+  const Normalized n = Normalize(x);
+  uint64_t m[1] = {n.mantissa};
+  int64_t fraction[1];
+  LogFractions(m, fraction);
+  return Whole(n.top, fracBits) + fraction[0];
+}
+
+void Log2Lanes(const uint64_t (&x)[kLanes], int fracBits, int64_t (&out)[kLanes]) {
+  uint64_t m[kLanes];
+  int top[kLanes];
+  for (size_t k = 0; k < kLanes; ++k) {
+    const Normalized n = Normalize(x[k]);
+    m[k] = n.mantissa;
+    top[k] = n.top;
   }
-  return int64_t{top - fracBits} * (int64_t{1} << kLogFracBits) + fraction;
+  int64_t fraction[kLanes];
+  LogFractions(m, fraction);
+  for (size_t k = 0; k < kLanes; ++k) out[k] = Whole(top[k], fracBits) + fraction[k];
 }
 
 uint64_t Exp2(int64_t t) {
@@ -155,7 +197,7 @@ uint64_t Exp2(int64_t t) {
   uint64_t m = kOne;
   for (int g = 0; g < kNibbleGroups; ++g) {
     const int nibble = static_cast<int>(fraction >> (kLogFracBits - 4 * (g + 1))) & 15;
-    if (nibble != 0) m = MulShift(m, kNibblePowers[g][nibble], kMantissaBits);
+    if (nibble != 0) m = MulShift(m, kNibblePowers.power[g][nibble], kMantissaBits);
   }
   // m < 2^63 holds 2^fraction; shift it to kExpFracBits and scale by 2^whole.
   const int64_t shift = kMantissaBits - kExpFracBits - whole;
