@@ -8,6 +8,15 @@
 #include <string>
 #include <string_view>
 
+// A character loop that the fuzz builds do not instrument for coverage: its
+// compare per character gives libFuzzer nothing to steer by and costs a call
+// each time. The fuzzers are built with Clang; other compilers ignore it.
+#if defined(__clang__)
+#define NYX_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define NYX_NO_COVERAGE
+#endif
+
 namespace nyx {
 
 inline std::string Trim(std::string_view s) {
@@ -32,14 +41,14 @@ inline constexpr UpperCaseTable kUpperCase{};
 
 inline char UpperChar(char c) { return detail::kUpperCase.map[static_cast<unsigned char>(c)]; }
 
-inline std::string Upper(std::string_view s) {
+NYX_NO_COVERAGE inline std::string Upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = UpperChar(c);
   return out;
 }
 
 // True when the texts are the same but for ASCII case (no copies made).
-inline bool EqualNoCase(std::string_view a, std::string_view b) {
+NYX_NO_COVERAGE inline bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (UpperChar(a[i]) != UpperChar(b[i])) return false;
