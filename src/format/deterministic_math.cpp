@@ -149,21 +149,13 @@ Normalized Normalize(uint64_t x) {
   return {top <= kMantissaBits ? x << (kMantissaBits - top) : x >> (top - kMantissaBits), top};
 }
 
-// The kLogFracBits fractional bits of log2 of each mantissa. Each squaring
-// doubles the logarithm; a mantissa that reaches 2 gives a 1 bit. The chains
-// of several mantissas are interleaved: each squaring waits for the one
-// before, and the processor works on the others meanwhile.
-template <size_t N>
-void LogFractions(uint64_t (&m)[N], int64_t (&fraction)[N]) {
-  for (size_t k = 0; k < N; ++k) fraction[k] = 0;
-  for (int i = 0; i < kLogFracBits; ++i) {
-    for (size_t k = 0; k < N; ++k) {
-      m[k] = ShiftRound(Square(m[k]), kMantissaBits);
-      const uint64_t bit = m[k] >> (kMantissaBits + 1);  // branch-free: the bit is random
-      m[k] = (m[k] >> bit) + (m[k] & bit);
-      fraction[k] = (fraction[k] << 1) | int64_t(bit);
-    }
-  }
+// One squaring of a mantissa: it doubles the logarithm, and a mantissa that
+// reaches 2 gives the next bit of the logarithm's fraction (a 1).
+inline void LogStep(uint64_t& m, uint64_t& fraction) {
+  m = ShiftRound(Square(m), kMantissaBits);
+  const uint64_t bit = m >> (kMantissaBits + 1);  // branch-free: the bit is random
+  m = (m >> bit) + (m & bit);
+  fraction = (fraction << 1) | bit;
 }
 
 int64_t Whole(int top, int fracBits) { return int64_t{top - fracBits} * (int64_t{1} << kLogFracBits); }
@@ -172,23 +164,29 @@ int64_t Whole(int top, int fracBits) { return int64_t{top - fracBits} * (int64_t
 
 int64_t Log2(uint64_t x, int fracBits) {
   const Normalized n = Normalize(x);
-  uint64_t m[1] = {n.mantissa};
-  int64_t fraction[1];
-  LogFractions(m, fraction);
-  return Whole(n.top, fracBits) + fraction[0];
+  uint64_t m = n.mantissa, fraction = 0;
+  for (int i = 0; i < kLogFracBits; ++i) LogStep(m, fraction);
+  return Whole(n.top, fracBits) + int64_t(fraction);
 }
 
+// Each squaring waits for the one before; four chains side by side keep the
+// processor busy meanwhile. Plain variables, so that they stay in registers.
 void Log2Lanes(const uint64_t (&x)[kLanes], int fracBits, int64_t (&out)[kLanes]) {
-  uint64_t m[kLanes];
-  int top[kLanes];
-  for (size_t k = 0; k < kLanes; ++k) {
-    const Normalized n = Normalize(x[k]);
-    m[k] = n.mantissa;
-    top[k] = n.top;
+  static_assert(kLanes == 4, "four chains side by side");
+  const Normalized n0 = Normalize(x[0]), n1 = Normalize(x[1]), n2 = Normalize(x[2]),
+                   n3 = Normalize(x[3]);
+  uint64_t m0 = n0.mantissa, m1 = n1.mantissa, m2 = n2.mantissa, m3 = n3.mantissa;
+  uint64_t f0 = 0, f1 = 0, f2 = 0, f3 = 0;
+  for (int i = 0; i < kLogFracBits; ++i) {
+    LogStep(m0, f0);
+    LogStep(m1, f1);
+    LogStep(m2, f2);
+    LogStep(m3, f3);
   }
-  int64_t fraction[kLanes];
-  LogFractions(m, fraction);
-  for (size_t k = 0; k < kLanes; ++k) out[k] = Whole(top[k], fracBits) + fraction[k];
+  out[0] = Whole(n0.top, fracBits) + int64_t(f0);
+  out[1] = Whole(n1.top, fracBits) + int64_t(f1);
+  out[2] = Whole(n2.top, fracBits) + int64_t(f2);
+  out[3] = Whole(n3.top, fracBits) + int64_t(f3);
 }
 
 uint64_t Exp2(int64_t t) {

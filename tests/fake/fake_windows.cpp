@@ -40,7 +40,11 @@ FakeWindows::FakeWindows() {
   AddFolder(systemFolder);
 }
 
-std::string FakeWindows::Key(const std::string& path) { return Upper(WithoutTrailingBackslash(path)); }
+std::string FakeWindows::Key(const std::string& path) {
+  std::string_view p(path);
+  if (!p.empty() && p.back() == '\\') p.remove_suffix(1);
+  return Upper(p);
+}
 
 std::string FakeWindows::Absolute(const std::string& rawPath) const {
   // Long-path forms name the same file: \\?\C:\x is C:\x, \\?\UNC\s\x is \\s\x.
