@@ -8,6 +8,15 @@
 #include <string>
 #include <string_view>
 
+// A character loop that the fuzz builds do not instrument for coverage: its
+// compare per character gives libFuzzer nothing to steer by and costs a call
+// each time. The fuzzers are built with Clang; other compilers ignore it.
+#if defined(__clang__)
+#define NYX_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define NYX_NO_COVERAGE
+#endif
+
 namespace nyx {
 
 inline std::string Trim(std::string_view s) {
@@ -17,11 +26,33 @@ inline std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-inline std::string Upper(std::string_view s) {
+namespace detail {
+// Each byte's ASCII upper case. A lookup instead of a range test per
+// character: the definitions are upper-cased line by line many times over.
+struct UpperCaseTable {
+  char map[256] = {};
+  constexpr UpperCaseTable() {
+    for (int i = 0; i < 256; ++i)
+      map[i] = static_cast<char>(i >= 'a' && i <= 'z' ? i - 'a' + 'A' : i);
+  }
+};
+inline constexpr UpperCaseTable kUpperCase{};
+}  // namespace detail
+
+inline char UpperChar(char c) { return detail::kUpperCase.map[static_cast<unsigned char>(c)]; }
+
+NYX_NO_COVERAGE inline std::string Upper(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : out) c = UpperChar(c);
   return out;
+}
+
+// True when the texts are the same but for ASCII case (no copies made).
+NYX_NO_COVERAGE inline bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  return true;
 }
 
 inline bool Contains(std::string_view haystack, std::string_view needle) {
@@ -40,7 +71,7 @@ inline std::string WithoutTrailingBackslash(std::string s) {
 inline bool IsInFolder(std::string_view path, std::string_view folder) {
   if (!folder.empty() && folder.back() == '\\') folder.remove_suffix(1);
   if (folder.empty() || path.size() < folder.size()) return false;
-  if (Upper(path.substr(0, folder.size())) != Upper(folder)) return false;
+  if (!EqualNoCase(path.substr(0, folder.size()), folder)) return false;
   return path.size() == folder.size() || path[folder.size()] == '\\';
 }
 

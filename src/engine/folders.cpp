@@ -76,9 +76,13 @@ template <typename With>
 bool ReplaceEvery(std::string& line, const std::string& keyword, With with) {
   bool found = false;
   size_t from = 0;
-  for (size_t pos; (pos = Upper(line).find(keyword, from)) != std::string::npos;) {
+  // The upper-cased line follows each replacement (upper-casing keeps every
+  // byte's place), so a line of many keywords is not upper-cased for each.
+  std::string upper = Upper(line);
+  for (size_t pos; (pos = upper.find(keyword, from)) != std::string::npos;) {
     const std::string replacement = with(pos);
     line.replace(pos, keyword.size(), replacement);
+    upper.replace(pos, keyword.size(), Upper(replacement));
     from = pos + replacement.size();
     found = true;
   }
@@ -191,9 +195,10 @@ std::string CurrentUserIdText(const std::string& upperIdText) {
 // False on a malformed "<&H" keyword.
 bool ReplaceSpecialFolderKeywords(RunContext& ctx, std::string& line) {
   const bool forCurrentUser = InstallsForCurrentUserOnly(ctx);
-  const bool linksLine = Contains(Upper(line), kLinkLocationMarker);
+  std::string upper = Upper(line);
+  const bool linksLine = Contains(upper, kLinkLocationMarker);
   size_t from = 0;
-  for (size_t pos; (pos = Upper(line).find("<&H", from)) != std::string::npos;) {
+  for (size_t pos; (pos = upper.find("<&H", from)) != std::string::npos;) {
     const size_t close = line.find('>', pos);
     if (close == std::string::npos) return false;
     std::string idText = Upper(line.substr(pos + 1, close - pos - 1));
@@ -205,6 +210,7 @@ bool ReplaceSpecialFolderKeywords(RunContext& ctx, std::string& line) {
                                    ? ctx.Folders.CommonFilesFolder
                                    : ResolveSpecialFolder(ctx, *id);
     line.replace(pos, close - pos + 1, folder);
+    upper.replace(pos, close - pos + 1, Upper(folder));
     from = pos + folder.size();
     // A folder the current user cannot write to needs an administrator. A
     // folder that was not found is never written to, so it is not tested.
@@ -215,6 +221,7 @@ bool ReplaceSpecialFolderKeywords(RunContext& ctx, std::string& line) {
 }
 
 bool ReplaceKeywordsInLine(RunContext& ctx, std::string& line) {
+  if (line.find('<') == std::string::npos) return true;  // every keyword begins with "<"
   KnownFolders& f = ctx.Folders;
   if (ReplaceEvery(line, "<WINDOWSFOLDER>", [&](size_t) { return f.WindowsFolder; }))
     f.AdminFoldersUsed = true;

@@ -33,12 +33,6 @@ class Generator {
   uint64_t state_ = cipher::kGeneratorStart;
 };
 
-// The power terms stay below 2^30 (pinned in cipher_params.h), so they fit.
-int32_t PowerTerm(uint64_t base, uint32_t unit) {
-  return static_cast<int32_t>(
-      detmath::RoundedPower(base, unit, cipher::kExponentNum, cipher::kExponentDen));
-}
-
 // Powers of the key bytes; each byte's logarithm is taken once per transform.
 class KeyPowers {
  public:
@@ -76,15 +70,38 @@ int32_t ScheduleKey(const Bytes& key, int seedPasses, size_t dataLength, Generat
   return a;
 }
 
-// One keystream pass over the data, continuing the generator and A.
+// One keystream pass over the data, continuing the generator and A. The
+// generator's values do not depend on the data or on A, so they are drawn
+// for a few bytes at a time and the logarithms of those bytes' power bases
+// taken together (Log2Lanes); the bytes then take their keystream in order.
 void RunDataPass(Bytes& data, int32_t& a, Generator& generator) {
-  for (char& c : data) {
-    const auto keyByte =
-        detmath::RoundedScale(cipher::kByteScaleNum, cipher::kByteScaleDen, generator.Next());
-    c = static_cast<char>((a & 0xFF) ^ keyByte ^ static_cast<unsigned char>(c));
-    const uint32_t r1 = generator.Next();
-    const uint32_t r2 = generator.Next();
-    a = a / 2 + PowerTerm(uint64_t{cipher::kRangeFactor} * r1, r2);
+  constexpr size_t kLanes = detmath::kLanes;
+  for (size_t at = 0; at < data.size(); at += kLanes) {
+    const size_t count = data.size() - at < kLanes ? data.size() - at : kLanes;
+    uint64_t keyBytes[kLanes] = {};
+    uint64_t bases[kLanes] = {};
+    uint32_t units[kLanes] = {};
+    uint64_t logArguments[kLanes];
+    for (uint64_t& x : logArguments) x = 1;  // a base of 0 has no logarithm
+    for (size_t k = 0; k < count; ++k) {
+      keyBytes[k] =
+          detmath::RoundedScale(cipher::kByteScaleNum, cipher::kByteScaleDen, generator.Next());
+      bases[k] = uint64_t{cipher::kRangeFactor} * generator.Next();
+      units[k] = generator.Next();
+      if (bases[k] != 0) logArguments[k] = bases[k];
+    }
+    int64_t logs[kLanes];
+    detmath::Log2Lanes(logArguments, detmath::kUnitFracBits, logs);
+    for (size_t k = 0; k < count; ++k) {
+      char& c = data[at + k];
+      c = static_cast<char>((a & 0xFF) ^ keyBytes[k] ^ static_cast<unsigned char>(c));
+      // The power terms stay below 2^30 (pinned in cipher_params.h), so they fit.
+      const int32_t power =
+          bases[k] == 0 ? 0
+                        : static_cast<int32_t>(detmath::RoundedPowerOfLog(
+                              logs[k], units[k], cipher::kExponentNum, cipher::kExponentDen));
+      a = a / 2 + power;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 // fixed point with 64-bit integers only (no __int128: the i686 target lacks it).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace nyx::detmath {
@@ -47,6 +48,13 @@ constexpr uint64_t RoundedScale(uint64_t num, uint64_t den, uint32_t unit) {
 // log2(x / 2^fracBits) in kLogFracBits fixed point (truncated). x > 0,
 // 0 <= fracBits < 64.
 int64_t Log2(uint64_t x, int fracBits);
+
+// Log2 of four values at once, with the same results: the four chains of
+// squarings are interleaved, so the processor overlaps them (a caller that
+// has several logarithms to take, such as the cipher's data pass, gains
+// several times the speed). Each x > 0.
+inline constexpr size_t kLanes = 4;
+void Log2Lanes(const uint64_t (&x)[kLanes], int fracBits, int64_t (&out)[kLanes]);
 
 // 2^(t / 2^kLogFracBits) in kExpFracBits fixed point. Defined for results
 // below 2^31 (t < 31 * 2^kLogFracBits); larger arguments give UINT64_MAX.

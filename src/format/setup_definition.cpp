@@ -32,7 +32,11 @@ void BuildSectionIndex(SetupDefinition& def) {
   def.Index.fill(SectionRange{});
   const auto& tags = SectionTags();
   for (int i = 1; i <= def.LineCount(); ++i) {
-    const std::string line = Upper(Trim(def.Line(i)));
+    // Every tag holds "<" or "MSGON": most lines hold neither and need no
+    // search for the 36 tags. No tag begins or ends with a blank, so the
+    // untrimmed line holds the same tags as the trimmed one.
+    const std::string line = Upper(def.Line(i));
+    if (line.find('<') == std::string::npos && line.find("MSGON") == std::string::npos) continue;
     for (size_t t = 0; t < tags.size(); ++t) {
       if (Contains(line, tags[t].open)) def.Index[t].Open = i;
       if (Contains(line, tags[t].close)) def.Index[t].Close = i;

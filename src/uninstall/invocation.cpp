@@ -1,6 +1,7 @@
 #include "uninstall/invocation.h"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/text.h"
@@ -58,18 +59,18 @@ std::string Unquoted(std::string text) {
   return Trim(text);
 }
 
-bool SameFile(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
-
-// True when `part` (the start of a command line) names the program file.
-bool NamesModule(const std::string& part, const std::string& modulePath) {
-  for (const std::string& name : {part, part + ".exe"}) {
-    if (SameFile(name, modulePath)) return true;
-    if (modulePath.size() > name.size() &&
-        SameFile(modulePath.substr(modulePath.size() - name.size()), name) &&
-        modulePath[modulePath.size() - name.size() - 1] == '\\')
-      return true;
-  }
-  return false;
+// True when `part` (the start of a command line), or `part` with ".exe"
+// added, is the program file's path or its last components.
+bool NamesModule(std::string_view part, std::string_view modulePath) {
+  const auto names = [&](std::string_view extension) {
+    const size_t length = part.size() + extension.size();
+    if (length > modulePath.size()) return false;
+    const std::string_view tail = modulePath.substr(modulePath.size() - length);
+    return EqualNoCase(tail.substr(0, part.size()), part) &&
+           EqualNoCase(tail.substr(part.size()), extension) &&
+           (length == modulePath.size() || modulePath[modulePath.size() - length - 1] == '\\');
+  };
+  return names("") || names(".exe");
 }
 
 std::optional<uint64_t> Number(const std::string& text) {
@@ -113,8 +114,10 @@ std::string ArgumentsAfterProgram(const std::string& commandLine, const std::str
   } else {
     const size_t firstBlank = commandLine.find_first_of(" \t");
     end = firstBlank == std::string::npos ? commandLine.size() : firstBlank;
-    for (size_t at = firstBlank; at != std::string::npos; at = commandLine.find(' ', at + 1)) {
-      if (NamesModule(commandLine.substr(0, at), modulePath)) {
+    // A start longer than the program's path cannot name it.
+    for (size_t at = firstBlank; at != std::string::npos && at <= modulePath.size();
+         at = commandLine.find(' ', at + 1)) {
+      if (NamesModule(std::string_view(commandLine).substr(0, at), modulePath)) {
         end = at;
         break;
       }

@@ -1,6 +1,7 @@
 #include "uninstall/uninstall_definition.h"
 
 #include <array>
+#include <string_view>
 
 #include "base/text.h"
 #include "core/value_reading.h"
@@ -198,15 +199,14 @@ FileLine ReadFileLine(const std::string& line) {
 }
 
 // The part whose opening ("<NAME>") or closing ("</NAME>") tag the line is.
-const PartTag* TagOf(const std::string& upper, bool& closing) {
+const PartTag* TagOf(std::string_view upper, bool& closing) {
+  if (upper.size() < 3 || upper.front() != '<' || upper.back() != '>') return nullptr;
+  std::string_view name = upper.substr(1, upper.size() - 2);
+  const bool slash = name.front() == '/';
+  if (slash) name.remove_prefix(1);
   for (const PartTag& tag : kParts) {
-    const std::string name = tag.name;
-    if (upper == "<" + name + ">") {
-      closing = false;
-      return &tag;
-    }
-    if (upper == "</" + name + ">") {
-      closing = true;
+    if (name == tag.name) {
+      closing = slash;
       return &tag;
     }
   }

@@ -40,7 +40,11 @@ FakeWindows::FakeWindows() {
   AddFolder(systemFolder);
 }
 
-std::string FakeWindows::Key(const std::string& path) { return Upper(WithoutTrailingBackslash(path)); }
+std::string FakeWindows::Key(const std::string& path) {
+  std::string_view p(path);
+  if (!p.empty() && p.back() == '\\') p.remove_suffix(1);
+  return Upper(p);
+}
 
 std::string FakeWindows::Absolute(const std::string& rawPath) const {
   // Long-path forms name the same file: \\?\C:\x is C:\x, \\?\UNC\s\x is \\s\x.
@@ -137,8 +141,20 @@ std::optional<std::string> FakeWindows::OwnString(int id) {
 }
 
 // The fake's code page is Latin-1: every byte is the code point of its value.
+namespace {
+
+bool IsAscii(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
 std::string FakeWindows::AnsiToUtf8(const Bytes& text) {
+  if (IsAscii(text)) return text;  // the same in both
   std::string out;
+  out.reserve(text.size() * 2);
   for (unsigned char c : text) {
     if (c < 0x80) {
       out += static_cast<char>(c);
@@ -151,7 +167,9 @@ std::string FakeWindows::AnsiToUtf8(const Bytes& text) {
 }
 
 Bytes FakeWindows::Utf8ToAnsi(const std::string& text) {
+  if (IsAscii(text)) return text;
   Bytes out;
+  out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;

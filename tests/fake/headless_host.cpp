@@ -16,7 +16,7 @@ ui::Size HeadlessHost::MeasureText(const ui::Font& font, const std::string& text
   while (start <= text.size()) {
     size_t end = text.find(' ', start);
     if (end == std::string::npos) end = text.size();
-    const size_t word = CharCount(text.substr(start, end - start));
+    const size_t word = CharCount(std::string_view(text).substr(start, end - start));
     const size_t needed = column == 0 ? word : column + 1 + word;
     if (column > 0 && needed > perLine) {
       ++lines;

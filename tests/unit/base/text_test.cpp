@@ -23,6 +23,42 @@ TEST(Utf16LeToUtf8, DecodesUnitsPairsAndBrokenInput) {
   for (const auto& c : cases) EXPECT_EQ(Utf16LeToUtf8(c.utf16), c.utf8) << c.utf8;
 }
 
+TEST(Upper, ChangesAsciiLettersOnly) {
+  struct Case {
+    std::string text;
+    std::string upper;
+  };
+  const Case cases[] = {
+      {"abc xyz", "ABC XYZ"},
+      {"C:\\Program Files\\a.exe", "C:\\PROGRAM FILES\\A.EXE"},
+      {"`{@[", "`{@["},                            // neighbours of the letter ranges
+      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9T\xC3\xA9"},  // UTF-8 bytes stay as they are
+      {std::string("a\0b", 3), std::string("A\0B", 3)},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Upper(c.text), c.upper) << c.text;
+}
+
+TEST(EqualNoCase, ComparesWithoutAsciiCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"Uninstall.EXE", "uninstall.exe", true},
+      {"", "", true},
+      {"abc", "abd", false},
+      {"abc", "abcd", false},  // a prefix is not the text
+      {"\xC3\xA9", "\xC3\x89", false},  // letters beyond ASCII keep their case
+      {"[", "{", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EqualNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(EqualNoCase(c.b, c.a), c.equal) << c.b << " / " << c.a;
+  }
+}
+
 TEST(IsInFolder, ComparesWholeComponentsWithoutCase) {
   struct Case {
     const char* path;

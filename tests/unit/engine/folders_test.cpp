@@ -207,6 +207,7 @@ TEST(ReplaceFolderKeywords, FirstPassKeywords) {
       {"<ROOTDRIVE>\\Data", "C:\\Data", false},
       {"Dir=<rootdrive>", "Dir=C:\\", false},
       {"<ROOTDRIVE> ", "C: ", false},
+      {"<rootdrive>x<RootDrive>y<ROOTDRIVE>", "C:xC:yC:\\", false},
       {"<WINDOWSFOLDER>\\a.ini<TO><windowsfolder>\\b.ini",
        "C:\\WINDOWS\\a.ini<TO>C:\\WINDOWS\\b.ini", true},
       {"x.dll<TO><SYSTEMFOLDER>\\x.dll", "x.dll<TO>C:\\WINDOWS\\system32\\x.dll", true},

@@ -372,5 +372,27 @@ TEST(DeterministicMathTest, AgreesWithDoublePrecisionReference) {
   EXPECT_LT(nearHalf, 100);
 }
 
+TEST(DeterministicMathTest, LogarithmsTakenTogetherAreTheSameBits) {
+  uint64_t state = 777;
+  for (int i = 0; i < 20000; ++i) {
+    uint64_t x[detmath::kLanes];
+    for (uint64_t& v : x) {
+      // Cipher bases, key bytes, and the ends of the range.
+      switch (NextTestValue(state) % 4) {
+        case 0: v = 251 * (1 + NextTestValue(state) % ((1u << 24) - 1)); break;
+        case 1: v = 1 + NextTestValue(state) % 255; break;
+        case 2: v = uint64_t{1} << (NextTestValue(state) % 40); break;
+        default: v = (uint64_t{1} << 40) - 1 - NextTestValue(state) % 1000; break;
+      }
+    }
+    for (int fracBits : {0, kUnitFracBits}) {
+      int64_t together[detmath::kLanes];
+      detmath::Log2Lanes(x, fracBits, together);
+      for (size_t k = 0; k < detmath::kLanes; ++k)
+        ASSERT_EQ(together[k], detmath::Log2(x[k], fracBits)) << x[k];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nyx

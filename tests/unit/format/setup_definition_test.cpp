@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
+
 namespace nyx {
 namespace {
 
@@ -60,6 +62,8 @@ TEST(BuildSectionIndex, FindsTagsAnywhereInAnyCase) {
       "MSGONSTARTUP:Hello",     // 7
       "/ENDMSGONSTARTUP",       // 8
       "<GUI></GUI>",            // 9: both tags on one line
+      " msgOnSuccessEnd:Bye",   // 10
+      "/endmsgonsuccessend ",   // 11
   });
   EXPECT_EQ(def.Range(Section::ProgramInfo).Open, 2);
   EXPECT_EQ(def.Range(Section::ProgramInfo).Close, 4);
@@ -70,6 +74,8 @@ TEST(BuildSectionIndex, FindsTagsAnywhereInAnyCase) {
   EXPECT_EQ(def.Range(Section::MsgOnStartup).Close, 8);
   EXPECT_EQ(def.Range(Section::Gui).Open, 9);
   EXPECT_EQ(def.Range(Section::Gui).Close, 9);
+  EXPECT_EQ(def.Range(Section::MsgOnSuccessEnd).Open, 10);
+  EXPECT_EQ(def.Range(Section::MsgOnSuccessEnd).Close, 11);
   EXPECT_EQ(def.Range(Section::Links).Open, 0);
   EXPECT_TRUE(HasRequiredSections(def));
 }
@@ -101,6 +107,19 @@ TEST(HasRequiredSections, NeedsBothCellsOfProgramInfoAndInstall) {
       {{}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(HasRequiredSections(Indexed(c.lines)), c.expected);
+}
+
+TEST(SectionTags, EveryTagHoldsWhatTheIndexLooksForFirst) {
+  // The index searches for tags only in lines with "<" or "MSGON", and in
+  // untrimmed lines: every tag must hold one of them and no end blank.
+  for (const SectionTag& tag : SectionTags()) {
+    for (const std::string text : {tag.open, tag.close}) {
+      EXPECT_TRUE(text.find('<') != std::string::npos || text.find("MSGON") != std::string::npos)
+          << text;
+      EXPECT_EQ(Trim(text), text);
+      EXPECT_EQ(Upper(text), text);
+    }
+  }
 }
 
 TEST(SectionTags, EveryEntryHasDistinctTags) {

@@ -38,6 +38,16 @@ TEST(Invocation, TheArgumentsFollowTheProgramQuotedOrNot) {
   }
 }
 
+TEST(Invocation, ALongUnquotedLineWithManyBlanksIsReadWhole) {
+  // Only the blanks within the program path's length can end the program
+  // part; the rest of a long line is arguments, however many blanks it has.
+  std::string words;
+  for (int i = 0; i < 20000; ++i) words += " /x";
+  EXPECT_EQ(ArgumentsAfterProgram(std::string(kModule) + words, kModule), words.substr(1));
+  EXPECT_EQ(ArgumentsAfterProgram("Uninstall-MyApp" + words, kModule), words.substr(1));
+  EXPECT_EQ(ArgumentsAfterProgram("other.exe" + words, kModule), words.substr(1));
+}
+
 TEST(Invocation, ReadsTheDefinitionFileAndTheSwitches) {
   struct Case {
     const char* arguments;
