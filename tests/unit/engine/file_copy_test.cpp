@@ -258,7 +258,9 @@ TEST(RollBack, RemovesTheFoldersMadeAboveTheProgramFolder) {
     EXPECT_EQ(i.Copy(), 1603);
     EXPECT_FALSE(i.w.FolderExists("C:\\Vendor\\Suite")) << otherFile;
     EXPECT_EQ(i.w.FolderExists("C:\\Vendor"), otherFile);
-    if (otherFile) EXPECT_EQ(i.w.FileContent("C:\\Vendor\\theirs.txt"), "T");
+    if (otherFile) {
+      EXPECT_EQ(i.w.FileContent("C:\\Vendor\\theirs.txt"), "T");
+    }
   }
 }
 
