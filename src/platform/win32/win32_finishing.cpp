@@ -152,7 +152,10 @@ DWORD WINAPI TellShellAssociationsChanged(void*) {
 // and the exit waits for it (see ExitProcess). Told here directly when no
 // thread can be made.
 void Win32Platform::NotifyAssociationsChanged() {
-  if (shellNotice_) return;  // already on its way
+  if (shellNotice_) {  // an earlier notice goes first
+    WaitForSingleObject(shellNotice_, 10000);
+    CloseHandle(shellNotice_);
+  }
   shellNotice_ = CreateThread(nullptr, 0, TellShellAssociationsChanged, nullptr, 0, nullptr);
   if (!shellNotice_) TellShellAssociationsChanged(nullptr);
 }
